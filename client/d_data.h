@@ -1,0 +1,98 @@
+#pragma once
+
+#include "tdatetime.h"
+#include "u_MultiLangue.h"
+#include "u_rms_tomtomwork_type.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The client's central data module: paths, service endpoints, the session,
+// the cached lists with their locks, the refresh timers and the language
+// list. One instance, created before the main window.
+class TdmData : public QObject {
+    Q_OBJECT
+public:
+    // Every path derives from the folder of the program file (tarv::ProgramFile).
+    explicit TdmData(QObject* parent = nullptr);
+    ~TdmData() override;
+
+    // Paths: the exchange folder, where requests are written and responses
+    // expected, and the request agent with its backup copy.
+    QString FsTempDir, REQ_IN, REQ_OUT, REQ_EXE, REQ_REF;
+    QString FsProgramFile;
+
+    // Trace: the main window routes these to its log.
+    using TTraceEvent = std::function<void(QObject* sender, const QString& module, const QString& msg)>;
+    TTraceEvent FOnTrace;
+    void DoTrace(const QString& module, const QString& msg);
+
+    // Languages.
+    std::unique_ptr<tarv::TLangItemList> FLangItems;
+    QStringList FslLangInFile;
+    // Translates a window or frame under `section`; nothing without a list.
+    void UpdateLanguage(const QString& section, QWidget* w);
+
+    // Endpoints.
+    QString sBaseURL;
+    QString sControlURL;
+    void InitWebServices();
+
+    // Refresh timers, created disabled.
+    QTimer TimerMsg, TimerLoc, TimerAlert, TimerEnt, TimerPln, TimerDriver, TimerInfraction, TimerMap;
+
+    // Refresh state.
+    bool bIsLOCWorking = false, bIsMSGWorking = false, bIsPLNWorking = false,
+         bIsENTWorking = false, bIsALERTWorking = false, bIsDRIVERWorking = false,
+         bIsMAPDRIVERWorking = false, bIsInfractionWorking = false;
+    int FiLoadTTWVehicleCounter = 0;
+
+    // Locks of the cached lists (re-entrant on the main thread).
+    QRecursiveMutex csLocationLock, csMessageLock, csEntretienLock, csAlertLock, csPlanningLock,
+        csDriverLock, csMapDriverLock, csTTWVehicleLock, csInfractionLock;
+
+    // Periods (local day numbers with fraction).
+    tarv::TDateTime FdtPlanningFrom = 0, FdtPlanningTo = 0, FdtInfractionFrom = 0,
+                    FdtInfractionTo = 0, FdtMessageFrom = 0, FdtMessageTo = 0, FdtMapDriver = 0,
+                    FdtDriverFrom = 0, FdtDriverTo = 0, FdtAlertFrom = 0, FdtAlertTo = 0;
+
+    // Message and alert cursors.
+    int FiLastMsgIdLoaded = -1;
+    int FiLastAlertIdLoaded = -1;
+    tarv::TDateTime FdtLastMsgChange = 0;
+    int FiNbNewMsg = 0;
+
+    // Session: the texts typed on the login tab.
+    QString sAccount, sLogin, sPwd;
+    bool bUnitLoaded = false;
+
+    // Working-time and display options (ini file).
+    bool FbCheckWorkingTimeDuration = false;
+    int FiMaxWorkingTimeDuration = 30;
+    bool bDisplaySynoptic = true;
+    bool bDisplayfullVehiName = false;
+
+    tarv::TTTWGeocodedAddress FDepotAddress;
+
+    // Set once the close was confirmed: no refresh starts any more.
+    bool bForceTermination = false;
+    int iNbItems = 0;
+
+    void ForceTermination();
+    // True when none of the refreshes is running.
+    bool bIsReadyForTermination() const;
+
+    // Empties and removes the exchange folder and frees the language list.
+    void FreeTheUnit();
+
+private:
+    void DataModuleCreate();
+};
+
+// The one data module of the client (null before creation).
+extern TdmData* dmData;

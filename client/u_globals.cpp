@@ -1,0 +1,4 @@
+#include "u_globals.h"
+
+bool bDebugMode = false;
+bool bSoapAttachment = false;

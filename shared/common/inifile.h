@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarv {
+
+// Ini file with the semantics of the Windows profile routines that the
+// settings were designed around: case-insensitive sections and keys, values
+// taken verbatim up to the end of the line (commas and quotes included),
+// other lines kept as they are on rewrite. Each write is saved at once,
+// through a temporary file, so a failed write never truncates the file.
+class IniFile {
+public:
+    explicit IniFile(const QString& path);
+
+    const QString& path() const { return m_path; }
+
+    // True when the file exists but could not be read.
+    bool readFailed() const { return m_readFailed; }
+
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& def = QString()) const;
+    // Decimal integer; the default when absent or not a number.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    QStringList ReadSectionKeys(const QString& section) const;
+
+    // Returns false when the file could not be written.
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+    bool WriteInteger(const QString& section, const QString& key, int value);
+
+private:
+    void load();
+    bool save() const;
+    qsizetype findSection(const QString& section) const;
+    qsizetype findKey(qsizetype sectionLine, const QString& key) const;
+
+    QString m_path;
+    QStringList m_lines;
+    bool m_readFailed = false;
+};
+
+} // namespace tarv
