@@ -150,7 +150,9 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
     } else {
         const qsizetype i = findKey(s, key);
         if (i >= 0) {
-            m_lines[i] = entry;
+            QString existing, old;
+            SplitEntry(m_lines[i], &existing, &old);
+            m_lines[i] = existing + u'=' + clean; // keep the key as the file spells it
         } else {
             // After the section's last entry, before any blank lines.
             qsizetype at = s + 1;
