@@ -28,6 +28,7 @@
 TFrmMain::TFrmMain(TdmData* data, QWidget* parent) : QMainWindow(parent), dm(data) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    resize(1280, 800); // the size the window returns to when un-maximised
     BuildTabs();
 
     dm->FOnTrace = [this](QObject*, const QString& module, const QString& msg) {

@@ -41,6 +41,7 @@ namespace {
 QLabel* NamedLabel(const char* name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
 
@@ -73,6 +74,7 @@ TLoginControls BuildLoginPage(QWidget* page) {
     card->setSpacing(12);
 
     QLabel* title = NamedLabel("slabConnectTitle", QStringLiteral("Connectez-vous"), c.pnlLogin);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     card->addWidget(title);
 
     auto* intro = new QWidget(c.pnlLogin);
@@ -84,6 +86,7 @@ TLoginControls BuildLoginPage(QWidget* page) {
         "slabConnectIntro",
         QStringLiteral("Utilisez vos identifiants pour vous connecter. Vous n'en avez pas ?"), intro);
     introText->setWordWrap(true);
+    introText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     introLayout->addWidget(introText, 1);
     c.slabSubscribe = new THoverLabel(QStringLiteral("Inscrivez-vous"), intro);
     c.slabSubscribe->setObjectName(QStringLiteral("slabSubscribe"));
@@ -98,6 +101,7 @@ TLoginControls BuildLoginPage(QWidget* page) {
     form->setContentsMargins(0, 8, 0, 8);
     form->setVerticalSpacing(10);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     c.edAccount = NamedEdit("edAccount", fields);
     c.edLogin = NamedEdit("edLogin", fields);
     c.edPwd = NamedEdit("edPwd", fields);
@@ -109,6 +113,8 @@ TLoginControls BuildLoginPage(QWidget* page) {
     QLabel* ll = NamedLabel("slabLogin", QStringLiteral("Nom d'utilisateur"), fields);
     QLabel* lp = NamedLabel("slabPwd", QStringLiteral("Mot de passe"), fields);
     QLabel* lg = NamedLabel("slabLanguage", QStringLiteral("Langue"), fields);
+    for (QLabel* l : {la, ll, lp, lg})
+        l->setMinimumHeight(32); // as tall as the fields, so captions line up with them
     la->setBuddy(c.edAccount);
     ll->setBuddy(c.edLogin);
     lp->setBuddy(c.edPwd);

@@ -45,10 +45,10 @@ private:
 
 int main(int argc, char* argv[]) {
     TApplication app(argc, argv);
+    Q_INIT_RESOURCE(client); // the style sheet lives in the client library
     tarv::InitRmsConst();
 
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
     QFile qss(QStringLiteral(":/tarvelinaro.qss"));
     if (qss.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(qss.readAll()));
