@@ -99,7 +99,11 @@ void WriteTextFileLines(const QString& path, const QStringList& lines, TextEncod
     }
     const QByteArray bytes = EncodeText(text, encoding);
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    // Flushed explicitly: commit() does not notice a write that fails while
+    // its buffer is flushed (disk full, size limit) and would then replace
+    // the target with a truncated file.
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
+        !f.commit())
         throw FileError(QStringLiteral("Impossible d'écrire le fichier '%1' : %2")
                             .arg(path, f.errorString()));
 }

@@ -34,8 +34,12 @@ int StrToInt(const QString& s) {
 namespace {
 
 std::optional<double> ParseFloat(const QString& s) {
+    // No thousands separators: with "." as decimal separator, "1,500" is an
+    // error, not 1500.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = QLocale::c().toDouble(TrimControls(s), &ok);
+    const double v = c.toDouble(TrimControls(s), &ok);
     if (!ok)
         return std::nullopt;
     return v;

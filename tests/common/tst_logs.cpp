@@ -156,6 +156,12 @@ class Tst_logs : public QObject {
             return QStringLiteral("<malformed: %1>").arg(line);
         return line.mid(19 + prefix.size());
     }
+    QStringList logTexts(const QString& log, const QDateTime& from, const QDateTime& to) const {
+        QStringList texts;
+        for (const QString& line : readLines(log))
+            texts << logLineText(line, from, to);
+        return texts;
+    }
 
     bool createLogDatabase(const QString& path, bool withTable) {
         const QString name = QStringLiteral("tst_setup_%1").arg(++m_connectionCounter);
@@ -177,7 +183,7 @@ class Tst_logs : public QObject {
         return ok;
     }
 
-    // Rows of TBS_LOG, or of `sql` when given, read on a connection of our own.
+    // Result rows of `sql` on the database file, read on a connection of our own.
     QList<QVariantList> queryRows(const QString& path, const QString& sql) {
         const QString name = QStringLiteral("tst_read_%1").arg(++m_connectionCounter);
         QList<QVariantList> rows;
@@ -303,7 +309,7 @@ void Tst_logs::traceLine() {
     trace.Path = folder();
     trace.AppName = appName;
     trace.LevelSeparator = separator;
-    if (maxLevel != 0)
+    if (maxLevel != 0) // rows with 0 rely on the default
         trace.MaxLevel = maxLevel;
     QList<TraceEventRecord> events;
     trace.OnBasicTrace = [&events](TZuzTrace* sender, const QString& text, int lvl) {
@@ -449,10 +455,9 @@ void Tst_logs::textLogLines() {
     log.write(QStringLiteral("Erreur ; \"quoted\" [x]"));
     const QDateTime to = QDateTime::currentDateTime();
 
-    const QStringList lines = readLines(log.file);
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(logLineText(lines.at(0), from, to), QStringLiteral("u_rms_const Initialization OK"));
-    QCOMPARE(logLineText(lines.at(1), from, to), QStringLiteral("Erreur ; \"quoted\" [x]"));
+    const QStringList expected{QStringLiteral("u_rms_const Initialization OK"),
+                               QStringLiteral("Erreur ; \"quoted\" [x]")};
+    QCOMPARE(logTexts(log.file, from, to), expected);
     QVERIFY(!QFile::exists(log.backup));
     QVERIFY(!QFile::exists(other.file));
 }
@@ -485,15 +490,15 @@ void Tst_logs::textLogRotation() {
         QVERIFY(makeSizedLog(log.file, existingSize));
     QVERIFY(writeFile(log.backup, kOlderBackup.toUtf8()));
 
+    const QDateTime from = nowToTheSecond();
     log.write(QStringLiteral("new text"));
+    const QDateTime to = QDateTime::currentDateTime();
     const QByteArray end = QByteArrayLiteral("]new text\n");
 
     if (rotated) {
         QCOMPARE(QFileInfo(log.backup).size(), existingSize);
         QCOMPARE(readHead(log.backup, kOldHead.size()), kOldHead.toUtf8());
-        const QStringList lines = readLines(log.file);
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.at(0).endsWith(QStringLiteral("]new text")), qPrintable(lines.at(0)));
+        QCOMPARE(logTexts(log.file, from, to), QStringList{QStringLiteral("new text")});
     } else {
         QCOMPARE(readAll(log.backup), kOlderBackup.toUtf8());
         QCOMPARE(readTail(log.file, end.size()), end);
@@ -781,11 +786,8 @@ void Tst_logs::initRmsConst() {
         expectedTexts << QStringLiteral("Echec de lecture fichier INI");
     expectedTexts << QStringLiteral("Connectionstring=") + masked
                   << QStringLiteral("u_rms_const Initialization OK");
-    QStringList texts;
     const QString startupLog = file(QStringLiteral("VORPEL.LOG"));
-    for (const QString& line : readLines(startupLog))
-        texts << logLineText(line, from, to);
-    QCOMPARE(texts, expectedTexts);
+    QCOMPARE(logTexts(startupLog, from, to), expectedTexts);
     QVERIFY(!readAll(startupLog).contains("secret"));
 
     QSettings key = registryKey();
@@ -802,17 +804,19 @@ void Tst_logs::initRmsConstRegistryUnavailable() {
     // made): the write is skipped and start-up goes on.
     const QString blocker = file(QStringLiteral("blocker"));
     QVERIFY(writeFile(blocker, "not a folder"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, blocker + u"/registry");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                       blocker + QStringLiteral("/registry"));
     QVERIFY(writeFile(file(kProgramName + QStringLiteral(".ini")),
                       ("[Database]\nConnectionString=" + kIniValue + "\n").toUtf8()));
 
+    const QDateTime from = nowToTheSecond();
     InitRmsConst();
+    const QDateTime to = QDateTime::currentDateTime();
 
     QCOMPARE(ConnectionString(), kIniValue);
-    const QStringList lines = readLines(file(QStringLiteral("VORPEL.LOG")));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY(lines.at(0).endsWith(QStringLiteral("]Connectionstring=") + kIniMasked));
-    QVERIFY(lines.at(1).endsWith(QStringLiteral("]u_rms_const Initialization OK")));
+    const QStringList expected{QStringLiteral("Connectionstring=") + kIniMasked,
+                               QStringLiteral("u_rms_const Initialization OK")};
+    QCOMPARE(logTexts(file(QStringLiteral("VORPEL.LOG")), from, to), expected);
     QCOMPARE(readAll(blocker), QByteArray("not a folder"));
 }
 
