@@ -17,8 +17,9 @@ PACKAGES=(
   gsoap libgsoap-dev libssl-dev libcurl4-openssl-dev libsodium-dev
   # map library bundled into the map page
   libjs-leaflet
-  # tests: display server for the embedded browser, SMTP peer
-  xvfb xauth fonts-dejavu-core python3 python3-aiosmtpd
+  # tests: display server for the embedded browser, SMTP peer and the
+  # certificates of its STARTTLS
+  xvfb xauth fonts-dejavu-core python3 python3-aiosmtpd openssl
   # benchmarks and fuzzing
   libbenchmark-dev clang libclang-rt-14-dev
 )

@@ -1,0 +1,252 @@
+#include "sim_seed_parts.h"
+
+#include "sim_seed.h"
+#include "u_rms_json.h"
+
+#include <QJsonDocument>
+
+namespace zsim {
+
+void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& drivers, double now,
+                           quint64 seed) {
+    const QString prefix = QString::fromLatin1(kDemoWebfleetAccount) + u'.';
+    static const char* const kFromDriver[] = {
+        "Livraison effectuée, client absent, colis déposé à l'accueil.",
+        "Bouchon sur l'A7 au niveau de Vienne, retard estimé 30 min.",
+        "Chargement terminé, départ pour Grenoble.",
+        "Quai 4 occupé, attente au dépôt.",
+        "Pause déjeuner à Mâcon.",
+        "Problème de hayon, je passe à l'atelier ce soir."};
+    static const char* const kToDriver[] = {
+        "Bonjour, merci de passer récupérer 2 palettes chez Boiron avant 15h.",
+        "Rappel : contrôle technique du véhicule la semaine prochaine.",
+        "Nouvelle adresse de livraison : 12 rue Lamartine, Mâcon.",
+        "Merci de confirmer l'heure d'arrivée à Rungis."};
+    quint64 s = seed;
+    auto next = [&s] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return int((s >> 33) % 1000);
+    };
+    for (int i = 0; i < 36; ++i) {
+        const TDriverSeed& d = drivers[size_t(i % 25)];
+        TRMSMessageData m;
+        const bool received = i % 3 != 0;
+        m.FdDate = now - (i * 97 + next() % 60) / 1440.0;
+        m.FdLastDate = m.FdDate;
+        m.FiUnitId = 101 + (i % 25);
+        m.FiUserId = received ? 0 : 1;
+        m.FiReceived = received ? 1 : 0;
+        m.FiStatusId = received ? (i < 6 ? 2 : 3) : 1;
+        m.FiCommandId = 1;
+        m.FsMsg = QString::fromUtf8(received ? kFromDriver[i % 6] : kToDriver[i % 4]);
+        m.FsDriverCode = prefix + d.number;
+        m.FdLati = DemoPlaces()[size_t(i % DemoPlaces().size())].lat;
+        m.FdLongi = DemoPlaces()[size_t(i % DemoPlaces().size())].lon;
+        store.InsertMessage(m);
+    }
+
+    // Alerts of the last two days: navigation and long stops, one lone-worker
+    // alarm already acknowledged.
+    for (int i = 0; i < 12; ++i) {
+        const TDriverSeed& d = drivers[size_t((i * 7) % 25)];
+        const TPlace& p = DemoPlaces()[size_t((i * 5) % DemoPlaces().size())];
+        TRMSAlertData a;
+        a.FiAccount = kDemoAccountId;
+        a.FdtCreation = now - (i * 211 + 17) / 1440.0;
+        const QString vehicle = d.objectNo;
+        if (i == 11) {
+            a.FAlertType = TRMSAlertType::atPti;
+            a.FsAttributes = QStringList{prefix + d.number, d.name, prefix + vehicle,
+                                         QStringLiteral("Véhicule ") + vehicle, QString(), QString(),
+                                         QString(), p.street, p.zip, p.city, QStringLiteral("F")}
+                                 .join(u'/');
+            a.FiUserAcq = 1;
+            a.FdtAcq = a.FdtCreation + 3 / 1440.0;
+        } else {
+            a.FAlertType = i % 2 ? TRMSAlertType::atImmobilisation : TRMSAlertType::atNavigation;
+            a.FsAttributes = QStringList{QString(), d.name, vehicle,
+                                         QStringLiteral("Véhicule ") + vehicle}
+                                 .join(u'/');
+        }
+        store.InsertAlert(a);
+    }
+}
+
+void SeedPlanning(SimStore& store, double today) {
+    struct TTypeSeed {
+        int id;
+        const char* code;
+        const char* name;
+        int minutes;
+        int c1, c2, c3, c4;
+    };
+    for (const TTypeSeed& t : {TTypeSeed{1, "LIV", "Livraison", 60, 11196927, 7257087, 4370174, 8053246},
+                               TTypeSeed{2, "ENL", "Enlèvement", 45, 16766935, 15050399, 13133960, 16244436},
+                               TTypeSeed{3, "TRA", "Traction", 240, 13434828, 10092390, 6750054, 12320699}}) {
+        TRMSOperationTypeData type;
+        type.FiID = t.id;
+        type.FAccId = kDemoAccountId;
+        type.FsCode = QString::fromLatin1(t.code);
+        type.FsName = QString::fromUtf8(t.name);
+        type.FiMinuteLength = t.minutes;
+        type.FiColor1 = t.c1;
+        type.FiColor2 = t.c2;
+        type.FiColor3 = t.c3;
+        type.FiColor4 = t.c4;
+        store.InsertJson(QStringLiteral("operation_types"), {{"id", t.id}, {"account_id", kDemoAccountId}},
+                         tarv::ToJson(type));
+    }
+    struct TProfileSeed {
+        int id;
+        const char* name;
+        int begin, end;
+    };
+    for (const TProfileSeed& p : {TProfileSeed{1, "Envoi immédiat", 0, 1440},
+                                  TProfileSeed{2, "Envoi la veille à 18h", 1080, 1440}}) {
+        TRMSProfileSendingMissionData psm;
+        psm.FiID = p.id;
+        psm.FAccId = kDemoAccountId;
+        psm.FsName = QString::fromUtf8(p.name);
+        psm.FiMinuteBegin = p.begin;
+        psm.FiMinuteEnd = p.end;
+        store.InsertJson(QStringLiteral("profiles"), {{"id", p.id}, {"account_id", kDemoAccountId}},
+                         tarv::ToJson(psm));
+    }
+    const auto& places = DemoPlaces();
+    for (int i = 0; i < 10; ++i) {
+        TRMSOperationData o;
+        o.FsCode = QStringLiteral("OPE-DEMO-%1").arg(i + 1);
+        o.FsName = QStringLiteral("Mission %1 - %2").arg(i + 1).arg(places[size_t(i + 4)].city);
+        o.FUnittId = 101 + (i % 6);
+        o.FdtBegin = today + (6 + i % 4 * 2) / 24.0;
+        o.FdtEnd = o.FdtBegin + 1.5 / 24.0;
+        o.FdtLength = o.FdtEnd - o.FdtBegin;
+        o.FAddress.FsAddress1 = places[size_t(i + 4)].street;
+        o.FAddress.FsZipCode = places[size_t(i + 4)].zip;
+        o.FAddress.FsLocality = places[size_t(i + 4)].city;
+        o.FAddress.FdLati = places[size_t(i + 4)].lat;
+        o.FAddress.FdLongi = places[size_t(i + 4)].lon;
+        o.FAddress.FsStatus = QStringLiteral("G");
+        o.FdLati = o.FAddress.FdLati;
+        o.FdLongi = o.FAddress.FdLongi;
+        o.FOperationStatus.FiID = 1;
+        o.FOperationStatus.FsName = QStringLiteral("Planifiée");
+        o.FOperationType.FiID = 1 + i % 3;
+        store.AddOperation(o, kDemoAccountId, 1);
+    }
+}
+
+} // namespace zsim
+
+#include "worktime_demo.h"
+#include "worktime_localtime.h"
+
+#include <QSqlQuery>
+
+namespace zsim {
+
+void SeedAlertRules(SimStore& store) {
+    struct TRuleSeed {
+        int type;
+        bool active;
+        int v1, v2, v3, v4;
+        const char* desc;
+    };
+    // Infraction rules warn a little before the regulation's limit.
+    const TRuleSeed rules[] = {
+        {0, true, 240, 270, 0, 0, "Conduite continue"},
+        {1, true, 330, 360, 0, 0, "Travail continu"},
+        {2, true, 780, 900, 0, 0, "Amplitude et repos journalier"},
+        {3, true, 660, 720, 0, 0, "Service journalier"},
+        {6, true, 540, 600, 0, 0, "Conduite journalière"},
+        {7, true, 0, 0, 0, 0, "Conduite hebdomadaire"},
+        {8, true, 0, 0, 0, 0, "Conduite sur deux semaines"},
+        {9, true, 0, 0, 0, 0, "Repos hebdomadaire"},
+        {10, false, 0, 0, 0, 0, "exploitation@transports-delmas.example"},
+        {11, true, 5, 0, 0, 0, "Alerte de navigation"},
+        {13, false, 0, 0, 0, 0, ""},
+        {14, true, 30, 360, 1200, 1111199, "Immobilisation"},
+    };
+    for (const TRuleSeed& r : rules) {
+        TTWWorkingTimesAlertConfig c;
+        c.FiID = -1;
+        c.FiAccountId = kDemoAccountId;
+        c.FiType = r.type;
+        c.FsDesc = QString::fromUtf8(r.desc);
+        c.FbPushWarningToDriver = r.active;
+        c.FbPushWarningToDb = r.active;
+        c.FbPushAlertToDb = r.active;
+        c.FiValue1 = r.v1;
+        c.FiValue2 = r.v2;
+        c.FiValue3 = r.v3;
+        c.FiValue4 = r.v4;
+        store.SaveWtConfig(c);
+    }
+}
+
+void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
+                    const std::vector<TPlace>& places, double /*today*/) {
+    const QString prefix = QString::fromLatin1(kDemoWebfleetAccount) + u'.';
+    const double now = tarv::ToTDateTime(QDateTime::currentDateTimeUtc());
+    const QDate localToday = DateOfDay(std::floor(UtcToLocal(now)));
+    const QDate firstDay = localToday.addDays(-35);
+    int nextId = 1;
+    QSqlQuery q(store.Db());
+    q.prepare(QStringLiteral(
+        "INSERT INTO activities(driver_no, start, end, code, data) VALUES(?, ?, ?, ?, ?)"));
+    for (size_t i = 0; i < drivers.size(); ++i) {
+        const TDriverSeed& d = drivers[i];
+        TDemoDriver demo;
+        demo.driverNo = d.number;
+        demo.driverName = d.name;
+        demo.objectNo = d.objectNo;
+        demo.objectName = d.objectNo.isEmpty() ? QString() : QStringLiteral("Véhicule ") + d.objectNo;
+        demo.firstId = nextId;
+        demo.odometer = 150000 + int(i) * 9000;
+        // The home depot first, then delivery towns around it.
+        demo.places.append({places[size_t(d.home)].city, places[size_t(d.home)].lat,
+                            places[size_t(d.home)].lon});
+        for (size_t p = 0; p < places.size(); ++p)
+            if (int(p) != d.home && (p + i) % 3 != 0)
+                demo.places.append({places[p].city, places[p].lat, places[p].lon});
+        const TDemoProfile profile = d.profile == TDriverProfile::Infringing ? TDemoProfile::Infractions
+                                     : d.profile == TDriverProfile::Night    ? TDemoProfile::Night
+                                                                             : TDemoProfile::Day;
+        const QList<TActivity> acts =
+            GenerateDemoActivities(demo, firstDay, 36, 0x5EEDull + i, profile);
+        for (const TActivity& a : acts) {
+            if (a.start >= now)
+                break; // the future has not been driven yet
+            TTTWWorkingTimes w;
+            w.FiID = a.id;
+            w.FsDriverNo = prefix + a.driverNo;
+            w.FsDriverName = a.driverName;
+            w.FsObjectNo = a.objectNo;
+            w.FsObjectName = a.objectName;
+            w.FdtStartTime = a.start;
+            w.FiStartOdometer = a.startOdometer;
+            w.FsStartPosText = a.startPlace;
+            w.FdStartLatitude = a.startLat;
+            w.FdStartLongitude = a.startLon;
+            // The activity under way has no end yet.
+            const bool running = a.end == 0 || a.end > now;
+            w.FdtEndTime = running ? 0 : a.end;
+            w.FiEndOdometer = running ? 0 : a.endOdometer;
+            w.FsEndPosText = running ? QString() : a.endPlace;
+            w.FdEndLatitude = running ? -91 : a.endLat;
+            w.FdEndLongitude = running ? -181 : a.endLon;
+            w.FiWorkState = a.code;
+            w.FsEndObjectNo = a.objectNo;
+            w.FsEndObjectName = a.objectName;
+            q.addBindValue(a.driverNo);
+            q.addBindValue(a.start);
+            q.addBindValue(running ? 0.0 : a.end);
+            q.addBindValue(a.code);
+            q.addBindValue(QString::fromUtf8(QJsonDocument(tarv::ToJson(w)).toJson(QJsonDocument::Compact)));
+            q.exec();
+            nextId = std::max(nextId, a.id + 1);
+        }
+    }
+}
+
+} // namespace zsim

@@ -1,0 +1,99 @@
+#include "sim_server.h"
+
+#include "sim_context.h"
+#include "sim_services.h"
+
+#include "soapH.h"
+
+#include <QUrlQuery>
+
+#include <chrono>
+#include <thread>
+
+namespace zsim {
+
+namespace {
+
+TSimContext* g_sim = nullptr;
+
+int SendText(struct soap* soap, int status, const QByteArray& body) {
+    soap->http_content = "text/plain; charset=utf-8";
+    if (soap_response(soap, status == 200 ? SOAP_FILE : status) || soap_send_raw(soap, body.constData(), size_t(body.size())) ||
+        soap_end_send(soap))
+        return soap_closesock(soap);
+    return SOAP_OK;
+}
+
+// GET /admin?delay=<ms>&fault=0|1&refuse=0|1&control=0|1 sets the fault
+// switches of the running simulator and answers their state.
+int HandleGet(struct soap* soap) {
+    const QString path = QString::fromUtf8(soap->path);
+    const qsizetype q = path.indexOf(u'?');
+    const QString route = q < 0 ? path : path.left(q);
+    const QUrlQuery query(q < 0 ? QString() : path.mid(q + 1));
+    if (route == QLatin1String("/admin")) {
+        TFaults& f = Sim().faults;
+        auto flag = [&](const char* key, std::atomic<bool>& target) {
+            if (query.hasQueryItem(QString::fromLatin1(key)))
+                target = query.queryItemValue(QString::fromLatin1(key)) == QLatin1String("1");
+        };
+        if (query.hasQueryItem(QStringLiteral("delay")))
+            f.delayMs = query.queryItemValue(QStringLiteral("delay")).toInt();
+        flag("fault", f.soapFault);
+        flag("refuse", f.refuseLogin);
+        flag("control", f.controlDown);
+        const QByteArray state = QStringLiteral("delay=%1 fault=%2 refuse=%3 control=%4\n")
+                                     .arg(f.delayMs.load())
+                                     .arg(int(f.soapFault.load()))
+                                     .arg(int(f.refuseLogin.load()))
+                                     .arg(int(f.controlDown.load()))
+                                     .toUtf8();
+        return SendText(soap, 200, state);
+    }
+    return 404;
+}
+
+} // namespace
+
+TSimContext& Sim() { return *g_sim; }
+void SetSim(TSimContext* sim) { g_sim = sim; }
+
+int Serve(int port, void (*onListening)(int port)) {
+    struct soap* soap = soap_new1(SOAP_C_UTFSTRING);
+    soap->bind_flags = SO_REUSEADDR;
+    soap->send_timeout = 60;
+    soap->recv_timeout = 60;
+    if (!soap_valid_socket(soap_bind(soap, "127.0.0.1", port, 64))) {
+        soap_print_fault(soap, stderr);
+        return 1;
+    }
+    if (onListening)
+        onListening(soap->port);
+    TSimServices services(soap);
+    for (;;) {
+        if (!soap_valid_socket(soap_accept(soap)))
+            continue;
+        soap->fget = HandleGet;
+        if (soap_begin_serve(soap) == SOAP_OK) {
+            const int delay = Sim().faults.delayMs;
+            if (delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            const bool control = soap->path && strstr(soap->path, "IRMSCONTROL");
+            if (control && Sim().faults.controlDown) {
+                // Down: the connection closes without an answer.
+            } else if (!control && Sim().faults.soapFault) {
+                soap_receiver_fault(soap, "Erreur interne du serveur (simulée)", nullptr);
+                soap_send_fault(soap);
+            } else if (services.Dispatch(soap, control) != SOAP_OK) {
+                soap_send_fault(soap);
+            }
+        } else if (soap->error != SOAP_STOP) {
+            soap_send_fault(soap);
+        }
+        soap_destroy(soap);
+        soap_end(soap);
+        soap_closesock(soap);
+    }
+}
+
+} // namespace zsim
