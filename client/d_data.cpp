@@ -83,8 +83,8 @@ void TdmData::DataModuleCreate() {
     InitWebServices();
 
     bool valid = true;
-    FLangItems = std::make_unique<tarv::TLangItemList>(tarv::ChangeFileExt(FsProgramFile, ".lng"),
-                                                       &valid);
+    FLangItems =
+        std::make_unique<tarv::TLangItemList>(tarv::ChangeFileExt(FsProgramFile, ".lng"), &valid);
     SetCurrentLanguage(FLangItems.get());
     FslLangInFile.clear();
     FLangItems->GetAvailableLangInFile(&FslLangInFile);
@@ -94,9 +94,9 @@ void TdmData::DataModuleCreate() {
 
 void TdmData::InitWebServices() {
     const tarv::DeploymentSettings& s = tarv::DeploymentSettings::Get();
-    sBaseURL = s.backendHost() + (bDebugMode ? QStringLiteral("/vorpel4dbg.exe/soap/")
-                                             : QStringLiteral("/vorpel4brisalv7.exe/soap/"));
-    sControlURL = s.controlHost() + QStringLiteral("/ws_control_cgi.exe/soap/IRMSCONTROL");
+    sBaseURL = s.backendHost() + tarv::BackendPath(bDebugMode, false);
+    sControlURL = s.controlHost() + tarv::ControlPath();
+    Services.InitWebServices(sBaseURL, sControlURL);
 }
 
 void TdmData::DoTrace(const QString& module, const QString& msg) {
@@ -109,7 +109,9 @@ void TdmData::UpdateLanguage(const QString& section, QWidget* w) {
         TranslateWindow(*FLangItems, section, w);
 }
 
-void TdmData::ForceTermination() { bForceTermination = true; }
+void TdmData::ForceTermination() {
+    bForceTermination = true;
+}
 
 bool TdmData::bIsReadyForTermination() const {
     return !bIsLOCWorking && !bIsMSGWorking && !bIsPLNWorking && !bIsENTWorking &&

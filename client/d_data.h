@@ -2,6 +2,8 @@
 
 #include "tdatetime.h"
 #include "u_MultiLangue.h"
+#include "u_rms_records.h"
+#include "u_rms_services.h"
 #include "u_rms_tomtomwork_type.h"
 
 #include <QObject>
@@ -28,7 +30,8 @@ public:
     QString FsProgramFile;
 
     // Trace: the main window routes these to its log.
-    using TTraceEvent = std::function<void(QObject* sender, const QString& module, const QString& msg)>;
+    using TTraceEvent =
+        std::function<void(QObject* sender, const QString& module, const QString& msg)>;
     TTraceEvent FOnTrace;
     void DoTrace(const QString& module, const QString& msg);
 
@@ -38,18 +41,20 @@ public:
     // Translates a window or frame under `section`; nothing without a list.
     void UpdateLanguage(const QString& section, QWidget* w);
 
-    // Endpoints.
+    // Endpoints and the backend's services (one proxy per service).
     QString sBaseURL;
     QString sControlURL;
+    tarv::TZazeServices Services;
     void InitWebServices();
 
     // Refresh timers, created disabled.
-    QTimer TimerMsg, TimerLoc, TimerAlert, TimerEnt, TimerPln, TimerDriver, TimerInfraction, TimerMap;
+    QTimer TimerMsg, TimerLoc, TimerAlert, TimerEnt, TimerPln, TimerDriver, TimerInfraction,
+        TimerMap;
 
     // Refresh state.
-    bool bIsLOCWorking = false, bIsMSGWorking = false, bIsPLNWorking = false,
-         bIsENTWorking = false, bIsALERTWorking = false, bIsDRIVERWorking = false,
-         bIsMAPDRIVERWorking = false, bIsInfractionWorking = false;
+    bool bIsLOCWorking = false, bIsMSGWorking = false, bIsPLNWorking = false, bIsENTWorking = false,
+         bIsALERTWorking = false, bIsDRIVERWorking = false, bIsMAPDRIVERWorking = false,
+         bIsInfractionWorking = false;
     int FiLoadTTWVehicleCounter = 0;
 
     // Locks of the cached lists (re-entrant on the main thread).
@@ -67,8 +72,13 @@ public:
     tarv::TDateTime FdtLastMsgChange = 0;
     int FiNbNewMsg = 0;
 
-    // Session: the texts typed on the login tab.
+    // Session: the texts typed on the login tab, then what the backend gave.
     QString sAccount, sLogin, sPwd;
+    tarv::TRMSSession Session;
+    tarv::TRMSUserData User;
+    std::optional<tarv::TRMSAccountData> Account;
+    tarv::TRMSArrayOfFleetUnit aFleets;
+    std::vector<int> unitIds;
     bool bUnitLoaded = false;
 
     // Working-time and display options (ini file).

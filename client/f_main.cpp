@@ -114,8 +114,8 @@ void TFrmMain::BuildTabs() {
     stpLog = AddPage("stpLog", QStringLiteral("Journal des traces"));
     stpAdmin = AddPage("stpAdmin", QStringLiteral("Administration"));
     // The working tabs stay hidden until sign-in.
-    for (QWidget* p : {stpMap, stpDrivers, stpVehi, stpInfraction, stpMail, stpAlert, stpEntretien,
-                       stpPlanning})
+    for (QWidget* p :
+         {stpMap, stpDrivers, stpVehi, stpInfraction, stpMail, stpAlert, stpEntretien, stpPlanning})
         stprMain->setTabVisible(stprMain->indexOf(p), false);
 
     login = BuildLoginPage(stpLogin);
@@ -209,7 +209,9 @@ void TFrmMain::Trace(const QString& module, const QString& msg) {
     }
 }
 
-void TFrmMain::PostClose() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+void TFrmMain::PostClose() {
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
 
 void TFrmMain::closeEvent(QCloseEvent* e) {
     if (dm->bForceTermination) {

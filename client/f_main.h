@@ -59,8 +59,8 @@ protected:
 private:
     void BuildTabs();
     void PrepareLoginTab();
-    void PlaceWindow();   // first message after creation
-    void PostClose();     // asks for a second close once termination is set
+    void PlaceWindow(); // first message after creation
+    void PostClose();   // asks for a second close once termination is set
     void FormClose();
     QWidget* AddPage(const char* name, const QString& caption);
 

@@ -84,7 +84,8 @@ TLoginControls BuildLoginPage(QWidget* page) {
     introLayout->setSpacing(4);
     QLabel* introText = NamedLabel(
         "slabConnectIntro",
-        QStringLiteral("Utilisez vos identifiants pour vous connecter. Vous n'en avez pas ?"), intro);
+        QStringLiteral("Utilisez vos identifiants pour vous connecter. Vous n'en avez pas ?"),
+        intro);
     introText->setWordWrap(true);
     introText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     introLayout->addWidget(introText, 1);

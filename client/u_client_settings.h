@@ -9,13 +9,13 @@
 // The client ini file (program file with ".ini"): display and working-time
 // options, the depot, the remembered sign-in and the support contact.
 struct TClientOptions {
-    bool bDisplaySynoptic = true;              // Options/DisplayDiagram
-    bool FbCheckWorkingTimeDuration = false;   // Options/AnalyzeCurrentWorkingTime
-    int FiMaxWorkingTimeDuration = 30;         // Options/MaxCurrentWorkingTimeDuration, minutes
-    bool bDisplayfullVehiName = false;         // Options/DisplayFullVehicleName
-    bool bDebugMode = false;                   // Options/Debug
-    bool bSoapAttachment = false;              // Options/SoapAttachment
-    tarv::TTTWGeocodedAddress FDepotAddress;   // DEPOT
+    bool bDisplaySynoptic = true;            // Options/DisplayDiagram
+    bool FbCheckWorkingTimeDuration = false; // Options/AnalyzeCurrentWorkingTime
+    int FiMaxWorkingTimeDuration = 30;       // Options/MaxCurrentWorkingTimeDuration, minutes
+    bool bDisplayfullVehiName = false;       // Options/DisplayFullVehicleName
+    bool bDebugMode = false;                 // Options/Debug
+    bool bSoapAttachment = false;            // Options/SoapAttachment
+    tarv::TTTWGeocodedAddress FDepotAddress; // DEPOT
 };
 
 struct TLastLogin {

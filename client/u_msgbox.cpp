@@ -35,7 +35,9 @@ bool Show(TBoxKind kind, const QString& text) {
 }
 } // namespace
 
-void SetMessageBoxHandler(TBoxHandler handler) { Handler() = std::move(handler); }
+void SetMessageBoxHandler(TBoxHandler handler) {
+    Handler() = std::move(handler);
+}
 
 QString BoxText(const QString& message, const QString& detail) {
     if (!message.isEmpty() && !detail.isEmpty())
@@ -70,4 +72,6 @@ bool ConfirmBox(const QString& message, const QString& detail) {
     return Show(TBoxKind::Confirm, BoxText(message, detail));
 }
 
-void PlainBox(const QString& message) { Show(TBoxKind::Plain, message); }
+void PlainBox(const QString& message) {
+    Show(TBoxKind::Plain, message);
+}

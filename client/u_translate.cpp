@@ -17,7 +17,9 @@ namespace {
 
 const char* const kPanelProperty = "tarvPanel";
 
-QString Key(const QString& section, const QWidget* w) { return section + u'.' + w->objectName(); }
+QString Key(const QString& section, const QWidget* w) {
+    return section + u'.' + w->objectName();
+}
 
 void TranslateActions(const tarv::TLangItemList& list, const QString& section,
                       const QList<QAction*>& actions) {
@@ -80,7 +82,9 @@ void TranslateContents(const tarv::TLangItemList& list, const QString& section, 
 
 } // namespace
 
-void MarkAsPanel(QWidget* w) { w->setProperty(kPanelProperty, true); }
+void MarkAsPanel(QWidget* w) {
+    w->setProperty(kPanelProperty, true);
+}
 
 void TranslateWindow(const tarv::TLangItemList& list, const QString& section, QWidget* w) {
     if (!w)

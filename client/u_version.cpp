@@ -22,8 +22,8 @@ QString ProgramVersion(const QString& file, bool padded) {
         return QString();
     const QString dir = QFileInfo(tarv::ProgramFile()).absolutePath();
     const QString name = info.fileName();
-    if (info.absolutePath() != dir ||
-        (name != QFileInfo(tarv::ProgramFile()).fileName() && name != QLatin1String("vorpelthread")))
+    if (info.absolutePath() != dir || (name != QFileInfo(tarv::ProgramFile()).fileName() &&
+                                       name != QLatin1String("vorpelthread")))
         return QString();
     return FormatVersion(CompiledVersion(), padded);
 }

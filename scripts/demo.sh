@@ -1,13 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and opens the client from build/bin.
+# Installs what is missing, builds, starts the simulator with the demo fleet
+# and opens the client against it. Sign in with account "TRANSPORTS DELMAS",
+# user "demo", password "demo".
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
-bin="${TARV_BUILD_DIR:-$root/build}/bin"
+build="${TARV_BUILD_DIR:-$root/build}"
+bin="$build/bin"
+data="$build/demo-data"
+port="${TARV_DEMO_PORT:-18080}"
+
+"$bin/zaze-sim" --port "$port" --data "$data" > "$build/zaze-sim.log" 2>&1 &
+sim=$!
+trap 'kill $sim 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  grep -q "listening on" "$build/zaze-sim.log" 2>/dev/null && break
+  if ! kill -0 $sim 2>/dev/null; then cat "$build/zaze-sim.log" >&2; exit 1; fi
+  sleep 0.2
+done
+
+# The client reaches the simulator through its deployment settings.
+cat > "$bin/Tarvelinaro.settings" <<SETTINGS
+[Backend]
+Host=http://127.0.0.1:$port
+ControlHost=http://127.0.0.1:$port
+SETTINGS
+
 cd "$bin"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: no display found, running under xvfb-run" >&2
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" ./Tarvelinaro
+  xvfb-run -a -s "-screen 0 1920x1080x24" ./Tarvelinaro
+else
+  ./Tarvelinaro
 fi
-exec ./Tarvelinaro

@@ -4,27 +4,53 @@
 
 namespace tarv {
 
-QString FromWireText(const std::string& s) { return QString::fromStdString(s); }
-std::string ToWireText(const QString& s) { return s.toStdString(); }
+QString FromWireText(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string ToWireText(const QString& s) {
+    return s.toStdString();
+}
 
 namespace {
 
-void Put(int& w, int v) { w = v; }
-void Put(double& w, double v) { w = v; }
-void Put(bool& w, bool v) { w = v; }
-void Put(std::string& w, const QString& v) { w = v.toStdString(); }
-void Put(time_t& w, const QDateTime& v) { w = v.isValid() ? time_t(v.toSecsSinceEpoch()) : 0; }
-void Put(ualert__TRMSAlertType& w, TRMSAlertType v) { w = static_cast<ualert__TRMSAlertType>(v); }
+void Put(int& w, int v) {
+    w = v;
+}
+void Put(double& w, double v) {
+    w = v;
+}
+void Put(bool& w, bool v) {
+    w = v;
+}
+void Put(std::string& w, const QString& v) {
+    w = v.toStdString();
+}
+void Put(time_t& w, const QDateTime& v) {
+    w = v.isValid() ? time_t(v.toSecsSinceEpoch()) : 0;
+}
+void Put(ualert__TRMSAlertType& w, TRMSAlertType v) {
+    w = static_cast<ualert__TRMSAlertType>(v);
+}
 
-void Get(int& v, int w) { v = w; }
-void Get(double& v, double w) { v = w; }
-void Get(bool& v, bool w) { v = w; }
-void Get(QString& v, const std::string& w) { v = QString::fromStdString(w); }
-void Get(QDateTime& v, time_t w) { v = w ? QDateTime::fromSecsSinceEpoch(w, Qt::UTC) : QDateTime(); }
+void Get(int& v, int w) {
+    v = w;
+}
+void Get(double& v, double w) {
+    v = w;
+}
+void Get(bool& v, bool w) {
+    v = w;
+}
+void Get(QString& v, const std::string& w) {
+    v = QString::fromStdString(w);
+}
+void Get(QDateTime& v, time_t w) {
+    v = w ? QDateTime::fromSecsSinceEpoch(w, Qt::UTC) : QDateTime();
+}
 void Get(TRMSAlertType& v, ualert__TRMSAlertType w) {
     const int i = static_cast<int>(w);
     v = (i >= 0 && i <= static_cast<int>(TRMSAlertType::atNA)) ? static_cast<TRMSAlertType>(i)
-                                                                : TRMSAlertType::atUnknown;
+                                                               : TRMSAlertType::atUnknown;
 }
 
 template <class Item> Item** NewPointerArray(struct soap* soap, size_t n) {

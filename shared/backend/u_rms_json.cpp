@@ -3,12 +3,24 @@
 namespace tarv {
 
 namespace {
-QJsonValue J(int v) { return v; }
-QJsonValue J(double v) { return v; }
-QJsonValue J(bool v) { return v; }
-QJsonValue J(const QString& v) { return v; }
-QJsonValue J(const QDateTime& v) { return v.isValid() ? v.toUTC().toString(Qt::ISODate) : QString(); }
-QJsonValue J(TRMSAlertType v) { return AlertTypeName(v); }
+QJsonValue J(int v) {
+    return v;
+}
+QJsonValue J(double v) {
+    return v;
+}
+QJsonValue J(bool v) {
+    return v;
+}
+QJsonValue J(const QString& v) {
+    return v;
+}
+QJsonValue J(const QDateTime& v) {
+    return v.isValid() ? v.toUTC().toString(Qt::ISODate) : QString();
+}
+QJsonValue J(TRMSAlertType v) {
+    return AlertTypeName(v);
+}
 
 // Absent keys leave the record's own value.
 void S(const QJsonValue& j, int& v) {

@@ -9,12 +9,24 @@ QString Stamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 }
 
-const char* const kAlertTypeNames[] = {
-    "atUnknown",      "atWarning",         "atAdvise",          "atInfo",
-    "atOperationAdvance", "atOperationDelay", "atOperationUndone", "atPlanningAlertLevel1",
-    "atPlanningAlertLevel2", "atPlanningAlertLevel3", "atPti", "atNavigation",
-    "atImmobilisation", "atUnauthorizedUse", "atServiceBegin", "atSectorEntrance",
-    "atSectorExit",   "atNA"};
+const char* const kAlertTypeNames[] = {"atUnknown",
+                                       "atWarning",
+                                       "atAdvise",
+                                       "atInfo",
+                                       "atOperationAdvance",
+                                       "atOperationDelay",
+                                       "atOperationUndone",
+                                       "atPlanningAlertLevel1",
+                                       "atPlanningAlertLevel2",
+                                       "atPlanningAlertLevel3",
+                                       "atPti",
+                                       "atNavigation",
+                                       "atImmobilisation",
+                                       "atUnauthorizedUse",
+                                       "atServiceBegin",
+                                       "atSectorEntrance",
+                                       "atSectorExit",
+                                       "atNA"};
 } // namespace
 
 TRMSOperationData NewOperationData() {

@@ -59,8 +59,9 @@ template <class T, class D> T Initial(D d) {
 #define TARV_DOMAIN_NESTED(p, T, n) T F##n;
 #define TARV_DOMAIN_RECORD(p, T)                                                                   \
     struct T {                                                                                     \
-        TARV_RECORD_##T(TARV_DOMAIN_FIELD, TARV_DOMAIN_NESTED)                                     \
-        void Assign(const T& other) { *this = other; }                                             \
+        TARV_RECORD_##T(TARV_DOMAIN_FIELD, TARV_DOMAIN_NESTED) void Assign(const T& other) {       \
+            *this = other;                                                                         \
+        }                                                                                          \
         bool operator==(const T&) const = default;                                                 \
     };
 TARV_ALL_RECORDS(TARV_DOMAIN_RECORD)

@@ -64,7 +64,9 @@ QString BackendPath(bool debug, bool agent) {
                  : QStringLiteral("/vorpel4brisalv7.exe/soap/");
 }
 
-QString ControlPath() { return QStringLiteral("/ws_control_cgi.exe/soap/IRMSCONTROL"); }
+QString ControlPath() {
+    return QStringLiteral("/ws_control_cgi.exe/soap/IRMSCONTROL");
+}
 
 namespace {
 
@@ -150,7 +152,9 @@ struct TZazeServices::Impl {
     }
 };
 
-TZazeServices::TZazeServices(bool agent) : d(std::make_unique<Impl>()) { d->agent = agent; }
+TZazeServices::TZazeServices(bool agent) : d(std::make_unique<Impl>()) {
+    d->agent = agent;
+}
 
 TZazeServices::~TZazeServices() = default;
 
@@ -165,7 +169,8 @@ void TZazeServices::InitWebServices(const QString& baseUrl, const QString& contr
         }
     });
     if (!d->agent && !controlUrl.isEmpty())
-        d->SetEndpoint(d->ctl.soap, d->ctl.soap_endpoint, QStringLiteral("ZAZEControl"), controlUrl);
+        d->SetEndpoint(d->ctl.soap, d->ctl.soap_endpoint, QStringLiteral("ZAZEControl"),
+                       controlUrl);
 }
 
 QString TZazeServices::ProxyUrl(const QString& interfaceName) const {
@@ -240,40 +245,43 @@ std::optional<TRMSAccountData> TZazeServices::GetCurrentAccount(const TRMSSessio
     return FromWireResult(r);
 
 namespace {
-template <class T> auto FromWireResult(T* r) { return FromWire(r); }
-inline int FromWireResult(int r) { return r; }
-inline bool FromWireResult(bool r) { return r; }
-inline QString FromWireResult(const std::string& r) { return QString::fromStdString(r); }
+template <class T> auto FromWireResult(T* r) {
+    return FromWire(r);
+}
+inline int FromWireResult(int r) {
+    return r;
+}
+inline bool FromWireResult(bool r) {
+    return r;
+}
+inline QString FromWireResult(const std::string& r) {
+    return QString::fromStdString(r);
+}
 } // namespace
 
 // IRMSUNIT
 
-TRMSArrayOfFleetUnit TZazeServices::GetFleetUnitsFromAccount(const TRMSSession& s) {
+TRMSArrayOfFleetUnit TZazeServices::GetFleetUnitsFromAccount(const TRMSSession& s){
     TARV_SIMPLE_CALL(unit, IRMSUNITProxy, ufleet__TRMSArrayOfFleetUnit*,
-                     p.GetFleetUnitsFromAccount(ToWire(p.soap, s), r))
-}
+                     p.GetFleetUnitsFromAccount(ToWire(p.soap, s), r))}
 
-TRMSArrayOfId TZazeServices::GetUnitsIdFromFleetUnit(const TRMSSession& s, int fleetId) {
+TRMSArrayOfId TZazeServices::GetUnitsIdFromFleetUnit(const TRMSSession& s, int fleetId){
     TARV_SIMPLE_CALL(unit, IRMSUNITProxy, uconst__TRMSArrayOfId*,
-                     p.GetUnitsIdFromFleetUnit(ToWire(p.soap, s), fleetId, r))
-}
+                     p.GetUnitsIdFromFleetUnit(ToWire(p.soap, s), fleetId, r))}
 
-TRMSArrayOfUnitDetail TZazeServices::GetUnitsDetail(const TRMSSession& s) {
+TRMSArrayOfUnitDetail TZazeServices::GetUnitsDetail(const TRMSSession& s){
     TARV_SIMPLE_CALL(unit, IRMSUNITProxy, uudet__TRMSArrayOfUnitDetail*,
-                     p.GetUnitsDetail(ToWire(p.soap, s), r))
-}
+                     p.GetUnitsDetail(ToWire(p.soap, s), r))}
 
-TRMSArrayOfEntretien TZazeServices::GetEntretiens(const TRMSSession& s) {
+TRMSArrayOfEntretien TZazeServices::GetEntretiens(const TRMSSession& s){
     TARV_SIMPLE_CALL(unit, IRMSUNITProxy, uunit__TRMSArrayOfEntretien*,
-                     p.GetEntretiens(ToWire(p.soap, s), r))
-}
+                     p.GetEntretiens(ToWire(p.soap, s), r))}
 
 // IRMSTRACKING
 
-TRMSArrayOfUnitLocation TZazeServices::GetUnitsAndLastLocations(const TRMSSession& s) {
+TRMSArrayOfUnitLocation TZazeServices::GetUnitsAndLastLocations(const TRMSSession& s){
     TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, uunit__TRMSArrayOfUnitLocation*,
-                     p.GetUnitsAndLastLocations(ToWire(p.soap, s), r))
-}
+                     p.GetUnitsAndLastLocations(ToWire(p.soap, s), r))}
 
 std::optional<TTTWWorkingTimes> TZazeServices::TTWGetLastDetailWorkingTime(const TRMSSession& s,
                                                                            const QString& no) {
@@ -322,18 +330,16 @@ int TZazeServices::AddNewWebfleetUnit(int accountId, const QString& sObjectNo, i
 
 int TZazeServices::ChangeDeviceCode(int unitId, const QString& code, const QString& name,
                                     const QString& immat) {
-    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, int,
-                     p.ChangeDeviceCode(unitId, code.toStdString(), name.toStdString(),
-                                        immat.toStdString(), r))
+    TARV_SIMPLE_CALL(
+        trk, IRMSTRACKINGProxy, int,
+        p.ChangeDeviceCode(unitId, code.toStdString(), name.toStdString(), immat.toStdString(), r))
 }
 
-int TZazeServices::DeleteUnitAndGroupAndDetail(int unitId) {
-    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, int, p.DeleteUnitAndGroupAndDetail(unitId, r))
-}
+int TZazeServices::DeleteUnitAndGroupAndDetail(int unitId){
+    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, int, p.DeleteUnitAndGroupAndDetail(unitId, r))}
 
-TRMSArrayOfUnit TZazeServices::GetUnits() {
-    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, uunit__TRMSArrayOfUnit*, p.GetUnits(r))
-}
+TRMSArrayOfUnit TZazeServices::GetUnits(){
+    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, uunit__TRMSArrayOfUnit*, p.GetUnits(r))}
 
 // IRMSTRACKINGEx
 
@@ -355,11 +361,10 @@ TTTWArrayOfTotalWorkingTime TZazeServices::TTWGetWorkingTimeFromDrivers(
 
 int TZazeServices::TTWGetWorkingTimeFromDriversSA(const TRMSSession& s, double dtFrom, double dtTo,
                                                   const TRMSArrayOfString& drivers,
-                                                  QByteArray& items) {
+                                                  QByteArray& items){
     TARV_ATTACHMENT_CALL(trkx, IRMSTRACKINGExProxy, ztrkx__TTWGetWorkingTimeFromDriversSAResponse,
                          p.TTWGetWorkingTimeFromDriversSA(ToWire(p.soap, s), dtFrom, dtTo,
-                                                          ToWireStrings(p.soap, drivers), r))
-}
+                                                          ToWireStrings(p.soap, drivers), r))}
 
 TTTWArrayOfWorkingTimes TZazeServices::DoTTWGetDetailWorkingTimeFromDrivers(
     const TRMSSession& s, const QString& no, const QString& like, double dtFrom, double dtTo) {
@@ -370,14 +375,11 @@ TTTWArrayOfWorkingTimes TZazeServices::DoTTWGetDetailWorkingTimeFromDrivers(
 
 int TZazeServices::DoTTWGetDetailWorkingTimeFromDriversSA(const TRMSSession& s, const QString& no,
                                                           const QString& like, double dtFrom,
-                                                          double dtTo, QByteArray& items) {
-    TARV_ATTACHMENT_CALL(trkx, IRMSTRACKINGExProxy,
-                         ztrkx__DoTTWGetDetailWorkingTimeFromDriversSAResponse,
-                         p.DoTTWGetDetailWorkingTimeFromDriversSA(ToWire(p.soap, s),
-                                                                  no.toStdString(),
-                                                                  like.toStdString(), dtFrom,
-                                                                  dtTo, r))
-}
+                                                          double dtTo,
+                                                          QByteArray& items){TARV_ATTACHMENT_CALL(
+    trkx, IRMSTRACKINGExProxy, ztrkx__DoTTWGetDetailWorkingTimeFromDriversSAResponse,
+    p.DoTTWGetDetailWorkingTimeFromDriversSA(ToWire(p.soap, s), no.toStdString(),
+                                             like.toStdString(), dtFrom, dtTo, r))}
 
 TTTWArrayOfWorkingTimesAlerts TZazeServices::TTWGetWorkingTimesAlerts(
     const TRMSSession& s, int accountId, const TRMSArrayOfString& drivers, double dtFrom,
@@ -389,44 +391,41 @@ TTTWArrayOfWorkingTimesAlerts TZazeServices::TTWGetWorkingTimesAlerts(
 
 int TZazeServices::TTWGetWorkingTimesAlertsSA(const TRMSSession& s, int accountId,
                                               const TRMSArrayOfString& drivers, double dtFrom,
-                                              double dtTo, QByteArray& items) {
+                                              double dtTo, QByteArray& items){
     TARV_ATTACHMENT_CALL(trkx, IRMSTRACKINGExProxy, ztrkx__TTWGetWorkingTimesAlertsSAResponse,
                          p.TTWGetWorkingTimesAlertsSA(ToWire(p.soap, s), accountId,
-                                                      ToWireStrings(p.soap, drivers), dtFrom,
-                                                      dtTo, r))
-}
+                                                      ToWireStrings(p.soap, drivers), dtFrom, dtTo,
+                                                      r))}
 
 TRMSArrayOfMessages TZazeServices::GetMessagesFromUnitsEx(const TRMSSession& s,
                                                           const TRMSArrayOfId& ids, double dtFrom,
                                                           double dtTo, int iNbMaxMsg,
                                                           double dtLastModif,
-                                                          const TRMSArrayOfId& statusIds) {
+                                                          const TRMSArrayOfId& statusIds){
     TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, uconst__TRMSArrayOfMessages*,
                      p.GetMessagesFromUnitsEx(ToWire(p.soap, s), ToWireIds(p.soap, ids), dtFrom,
                                               dtTo, iNbMaxMsg, dtLastModif,
-                                              ToWireIds(p.soap, statusIds), r))
-}
+                                              ToWireIds(p.soap, statusIds), r))}
 
 TRMSArrayOfTrip TZazeServices::GetDetailTripFromVehicle(const TRMSSession& s,
-                                                        const TRMSArrayOfId& vehiIds,
-                                                        double dtFrom, double dtTo) {
-    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, utrip__TRMSArrayOfTrip*,
-                     p.GetDetailTripFromVehicle(ToWire(p.soap, s), ToWireIds(p.soap, vehiIds),
-                                                dtFrom, dtTo, r))
+                                                        const TRMSArrayOfId& vehiIds, double dtFrom,
+                                                        double dtTo) {
+    TARV_SIMPLE_CALL(
+        trkx, IRMSTRACKINGExProxy, utrip__TRMSArrayOfTrip*,
+        p.GetDetailTripFromVehicle(ToWire(p.soap, s), ToWireIds(p.soap, vehiIds), dtFrom, dtTo, r))
 }
 
 int TZazeServices::GetDetailTripFromVehicleSA(const TRMSSession& s, const TRMSArrayOfId& vehiIds,
                                               double dtFrom, double dtTo, QByteArray& items) {
     TARV_ATTACHMENT_CALL(trkx, IRMSTRACKINGExProxy, ztrkx__GetDetailTripFromVehicleSAResponse,
-                         p.GetDetailTripFromVehicleSA(ToWire(p.soap, s),
-                                                      ToWireIds(p.soap, vehiIds), dtFrom, dtTo, r))
+                         p.GetDetailTripFromVehicleSA(ToWire(p.soap, s), ToWireIds(p.soap, vehiIds),
+                                                      dtFrom, dtTo, r))
 }
 
 int TZazeServices::GetUnReadMsg(const TRMSSession& s, double dtFrom, double dtTo,
-                                const QString& sDriverNo) {
+                                const QString& sDriverNo){
     TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, int,
-                     p.GetUnReadMsg(ToWire(p.soap, s), dtFrom, dtTo, sDriverNo.toStdString(), r))
-}
+                     p.GetUnReadMsg(ToWire(p.soap, s), dtFrom, dtTo, sDriverNo.toStdString(), r))}
 
 // IRMSALERT
 
@@ -436,9 +435,8 @@ TRMSArrayOfAlert TZazeServices::GetAlertsUnacqByDateEx(const TRMSSession& s, dou
                      p.GetAlertsUnacqByDateEx(ToWire(p.soap, s), dtBegin, dtEnd, r))
 }
 
-int TZazeServices::AcqAlert(const TRMSSession& s, int alertId) {
-    TARV_SIMPLE_CALL(alert, IRMSALERTProxy, int, p.AcqAlert(ToWire(p.soap, s), alertId, r))
-}
+int TZazeServices::AcqAlert(const TRMSSession& s, int alertId){
+    TARV_SIMPLE_CALL(alert, IRMSALERTProxy, int, p.AcqAlert(ToWire(p.soap, s), alertId, r))}
 
 TTWArrayOfWorkingTimesAlertConfig TZazeServices::TTWGetWorkingTimesAlertConfig(int accountId,
                                                                                bool onlyActive) {
@@ -452,23 +450,20 @@ int TZazeServices::TTWSetWorkingTimesAlertConfig(const TTWWorkingTimesAlertConfi
 }
 
 int TZazeServices::GetNbAlertsByDateAndType(int accountId, double dtBegin, double dtEnd, int iType,
-                                            const QString& sLike) {
+                                            const QString& sLike){
     TARV_SIMPLE_CALL(alert, IRMSALERTProxy, int,
                      p.GetNbAlertsByDateAndType(accountId, dtBegin, dtEnd, iType,
-                                                sLike.toStdString(), r))
-}
+                                                sLike.toStdString(), r))}
 
 // IRMSOPERATION
 
-TRMSArrayOfProfileSendingMission TZazeServices::GetProfilesSendingMission(const TRMSSession& s) {
+TRMSArrayOfProfileSendingMission TZazeServices::GetProfilesSendingMission(const TRMSSession& s){
     TARV_SIMPLE_CALL(ope, IRMSOPERATIONProxy, upsm__TRMSArrayOfProfileSendingMission*,
-                     p.GetProfilesSendingMission(ToWire(p.soap, s), r))
-}
+                     p.GetProfilesSendingMission(ToWire(p.soap, s), r))}
 
-TRMSArrayOfOperationType TZazeServices::GetOperationTypesEx(const TRMSSession& s) {
+TRMSArrayOfOperationType TZazeServices::GetOperationTypesEx(const TRMSSession& s){
     TARV_SIMPLE_CALL(ope, IRMSOPERATIONProxy, uopetype__TRMSArrayOfOperationType*,
-                     p.GetOperationTypesEx(ToWire(p.soap, s), r))
-}
+                     p.GetOperationTypesEx(ToWire(p.soap, s), r))}
 
 TRMSArrayOfOperation TZazeServices::GetOperationsWithCriteriaEx(const TRMSSession& s,
                                                                 const QString& sCriteria) {
@@ -497,9 +492,9 @@ int TZazeServices::SetProfileSendingMissionFromOperation(const TRMSSession& s, i
 
 int TZazeServices::XGetPlanningItems(const TRMSSession& s, int sceId, double dtFrom, double dtTo,
                                      const TRMSArrayOfId& unitIds, QByteArray& items) {
-    TARV_ATTACHMENT_CALL(pln, ZAZEPlanningProxy, zpln__XGetPlanningItemsResponse,
-                         p.XGetPlanningItems(ToWire(p.soap, s), sceId, dtFrom, dtTo,
-                                             ToWireIds(p.soap, unitIds), r))
+    TARV_ATTACHMENT_CALL(
+        pln, ZAZEPlanningProxy, zpln__XGetPlanningItemsResponse,
+        p.XGetPlanningItems(ToWire(p.soap, s), sceId, dtFrom, dtTo, ToWireIds(p.soap, unitIds), r))
 }
 
 int TZazeServices::XGetPlanningItemsSubContractors(const TRMSSession& s, int groupId,
@@ -509,10 +504,9 @@ int TZazeServices::XGetPlanningItemsSubContractors(const TRMSSession& s, int gro
 }
 
 int TZazeServices::XGetPlanningItemsNoDispatched(const TRMSSession& s, int groupId,
-                                                 QByteArray& items) {
+                                                 QByteArray& items){
     TARV_ATTACHMENT_CALL(pln, ZAZEPlanningProxy, zpln__XGetPlanningItemsNoDispatchedResponse,
-                         p.XGetPlanningItemsNoDispatched(ToWire(p.soap, s), groupId, r))
-}
+                         p.XGetPlanningItemsNoDispatched(ToWire(p.soap, s), groupId, r))}
 
 // Single operations of the other services
 
@@ -526,10 +520,9 @@ int TZazeServices::SetAccount(const TRMSSession& s, const TRMSAccountData& value
                      p.SetAccount(ToWire(p.soap, s), ToWire(p.soap, value), r))
 }
 
-int TZazeServices::ExecuteQuery(const TRMSSession& s, const QString& sValue) {
+int TZazeServices::ExecuteQuery(const TRMSSession& s, const QString& sValue){
     TARV_SIMPLE_CALL(adm, IRMSADMINProxy, int,
-                     p.ExecuteQuery(ToWire(p.soap, s), sValue.toStdString(), r))
-}
+                     p.ExecuteQuery(ToWire(p.soap, s), sValue.toStdString(), r))}
 
 std::optional<TRMSAddressData> TZazeServices::GeocodeAddress(const QString& sAddress,
                                                              const QString& sZipCode,
@@ -538,8 +531,8 @@ std::optional<TRMSAddressData> TZazeServices::GeocodeAddress(const QString& sAdd
     auto& p = d->map;
     CallScope<ZAZE_MAPProxy> scope{p};
     uaddr__TRMSAddressData* r = nullptr;
-    Check(p, p.GeocodeAddress(sAddress.toStdString(), sZipCode.toStdString(),
-                              sCity.toStdString(), sCountry.toStdString(), r));
+    Check(p, p.GeocodeAddress(sAddress.toStdString(), sZipCode.toStdString(), sCity.toStdString(),
+                              sCountry.toStdString(), r));
     if (!r)
         return std::nullopt;
     return FromWire(r);

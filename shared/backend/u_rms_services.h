@@ -100,8 +100,8 @@ public:
                                                            const TRMSArrayOfString& driversNo,
                                                            double dtFrom, double dtTo);
     int TTWGetWorkingTimesAlertsSA(const TRMSSession& session, int accountId,
-                                   const TRMSArrayOfString& driversNo, double dtFrom,
-                                   double dtTo, QByteArray& items);
+                                   const TRMSArrayOfString& driversNo, double dtFrom, double dtTo,
+                                   QByteArray& items);
     TRMSArrayOfMessages GetMessagesFromUnitsEx(const TRMSSession& session, const TRMSArrayOfId& ids,
                                                double dtFrom, double dtTo, int iNbMaxMsg,
                                                double dtLastModif, const TRMSArrayOfId& statusIds);
@@ -132,8 +132,7 @@ public:
     // ZAZEPlanning
     int XGetPlanningItems(const TRMSSession& session, int sceId, double dtFrom, double dtTo,
                           const TRMSArrayOfId& unitIds, QByteArray& items);
-    int XGetPlanningItemsSubContractors(const TRMSSession& session, int groupId,
-                                        QByteArray& items);
+    int XGetPlanningItemsSubContractors(const TRMSSession& session, int groupId, QByteArray& items);
     int XGetPlanningItemsNoDispatched(const TRMSSession& session, int groupId, QByteArray& items);
     // ZAZEGeneralServices
     QString GetConfigValue(const QString& sKey);

@@ -36,7 +36,9 @@ void TZuzTrace::Add(const QString& trace, int level, unsigned /*options*/) {
     }
 }
 
-static QChar Visible(QChar c) { return c.unicode() < 32 ? QChar(164) : c; }
+static QChar Visible(QChar c) {
+    return c.unicode() < 32 ? QChar(164) : c;
+}
 
 QString TZuzTrace::sConvCharToCode(const QString& s) {
     QString r;

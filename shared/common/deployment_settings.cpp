@@ -14,7 +14,9 @@ std::unique_ptr<DeploymentSettings>& Instance() {
 }
 } // namespace
 
-QString DeploymentSettings::FilePath() { return ProgramFolder() + "Tarvelinaro.settings"; }
+QString DeploymentSettings::FilePath() {
+    return ProgramFolder() + "Tarvelinaro.settings";
+}
 
 const DeploymentSettings& DeploymentSettings::Get() {
     if (!Instance())
@@ -52,6 +54,8 @@ QString DeploymentSettings::newsBaseUrl() const {
     return WithoutTrailingSlash(value("Documents", "NewsBaseUrl"));
 }
 
-QString DeploymentSettings::makerSiteUrl() const { return value("Documents", "MakerSite"); }
+QString DeploymentSettings::makerSiteUrl() const {
+    return value("Documents", "MakerSite");
+}
 
 } // namespace tarv

@@ -31,8 +31,8 @@ bool SplitEntry(const QString& line, QString* key, QString* value) {
     *key = t.left(eq).trimmed();
     QString v = t.mid(eq + 1).trimmed();
     // The profile routines drop one pair of surrounding quotes.
-    if (v.size() >= 2 && ((v.startsWith(u'"') && v.endsWith(u'"')) ||
-                          (v.startsWith(u'\'') && v.endsWith(u'\''))))
+    if (v.size() >= 2 &&
+        ((v.startsWith(u'"') && v.endsWith(u'"')) || (v.startsWith(u'\'') && v.endsWith(u'\''))))
         v = v.mid(1, v.size() - 2);
     *value = v;
     return true;
@@ -40,7 +40,9 @@ bool SplitEntry(const QString& line, QString* key, QString* value) {
 
 } // namespace
 
-IniFile::IniFile(const QString& path) : m_path(path) { load(); }
+IniFile::IniFile(const QString& path) : m_path(path) {
+    load();
+}
 
 void IniFile::load() {
     QFile f(m_path);
@@ -80,8 +82,7 @@ bool IniFile::save() const {
 qsizetype IniFile::findSection(const QString& section) const {
     QString name;
     for (qsizetype i = 0; i < m_lines.size(); ++i)
-        if (IsSectionLine(m_lines[i], &name) &&
-            name.compare(section, Qt::CaseInsensitive) == 0)
+        if (IsSectionLine(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -97,8 +98,7 @@ qsizetype IniFile::findKey(qsizetype sectionLine, const QString& key) const {
     return -1;
 }
 
-QString IniFile::ReadString(const QString& section, const QString& key,
-                            const QString& def) const {
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     const qsizetype s = findSection(section);
     if (s < 0)
         return def;

@@ -19,7 +19,9 @@ QString ProgramFile() {
     return QCoreApplication::applicationFilePath();
 }
 
-void SetProgramFile(const QString& path) { Override() = QDir::cleanPath(path); }
+void SetProgramFile(const QString& path) {
+    Override() = QDir::cleanPath(path);
+}
 
 QString ProgramFolder() {
     QString dir = QFileInfo(ProgramFile()).absolutePath();

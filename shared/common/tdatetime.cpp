@@ -29,6 +29,8 @@ QDateTime FromTDateTime(TDateTime value, Qt::TimeSpec spec) {
     return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(ms)), spec);
 }
 
-TDateTime Now() { return ToTDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() {
+    return ToTDateTime(QDateTime::currentDateTime());
+}
 
 } // namespace tarv

@@ -64,12 +64,12 @@ QStringList SplitLines(const QString& text) {
 QStringList ReadTextFileLines(const QString& path, TextEncoding* detected) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Impossible d'ouvrir le fichier '%1' : %2")
-                            .arg(path, f.errorString()));
+        throw FileError(
+            QStringLiteral("Impossible d'ouvrir le fichier '%1' : %2").arg(path, f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Impossible de lire le fichier '%1' : %2")
-                            .arg(path, f.errorString()));
+        throw FileError(
+            QStringLiteral("Impossible de lire le fichier '%1' : %2").arg(path, f.errorString()));
     return SplitLines(DecodeText(bytes, detected));
 }
 
@@ -104,8 +104,8 @@ void WriteTextFileLines(const QString& path, const QStringList& lines, TextEncod
     // the target with a truncated file.
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
         !f.commit())
-        throw FileError(QStringLiteral("Impossible d'écrire le fichier '%1' : %2")
-                            .arg(path, f.errorString()));
+        throw FileError(
+            QStringLiteral("Impossible d'écrire le fichier '%1' : %2").arg(path, f.errorString()));
 }
 
 } // namespace tarv

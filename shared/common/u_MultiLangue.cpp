@@ -73,7 +73,8 @@ bool TLangItemList::InitLangItems() {
         const int width = csv.GetFieldsCount(0);
         for (int i = 1; i < csv.LineCount(); ++i) {
             if (csv.GetFieldsCount(i) != width) {
-                FsLastError = QStringLiteral("Line #%1do contain the correct number of fields").arg(i);
+                FsLastError =
+                    QStringLiteral("Line #%1do contain the correct number of fields").arg(i);
                 FError = TLangError::leFileFormat;
                 result = false;
                 break;
@@ -94,9 +95,10 @@ bool TLangItemList::SetLangIndex(int index) {
         return false;
     const int count = int(FslLangInFile->size());
     if (index < 0 || index > count - 1) {
-        FsLastError = QStringLiteral("The language index must be in the gap 0 to %1. Selected index is %2")
-                          .arg(count - 1)
-                          .arg(index);
+        FsLastError =
+            QStringLiteral("The language index must be in the gap 0 to %1. Selected index is %2")
+                .arg(count - 1)
+                .arg(index);
         FError = TLangError::leLanguageIndex;
         return false;
     }
@@ -126,11 +128,10 @@ QString TLangItemList::GetItemLabelById(const QString& key, const QString& def) 
     if (Items.empty())
         return def;
     const QString k = UpperAscii(key);
-    const auto it = std::lower_bound(Items.begin(), Items.end(), k,
-                                     [](const TLangItem& item, const QString& value) {
-                                         return QString::compare(item.sId(), value,
-                                                                 Qt::CaseSensitive) < 0;
-                                     });
+    const auto it = std::lower_bound(
+        Items.begin(), Items.end(), k, [](const TLangItem& item, const QString& value) {
+            return QString::compare(item.sId(), value, Qt::CaseSensitive) < 0;
+        });
     if (it != Items.end() && it->sId() == k)
         return it->sLabel();
     return def;
@@ -160,7 +161,8 @@ QString TLangItemList::GetLastErrorString() const {
     case TLangError::leFileFormat:
         if (!FsLastError.isEmpty())
             return FsLastError;
-        return QStringLiteral("The format of '") + FsInitFile + QStringLiteral("' file is incorrect");
+        return QStringLiteral("The format of '") + FsInitFile +
+               QStringLiteral("' file is incorrect");
     case TLangError::leLanguageIndex:
         if (!FsLastError.isEmpty())
             return FsLastError;

@@ -21,7 +21,14 @@ private:
     QString FsLabel;
 };
 
-enum class TLangError { leNone, leFileNotExists, leFileFormat, leLanguageIndex, leUserCancel, leUnknown };
+enum class TLangError {
+    leNone,
+    leFileNotExists,
+    leFileFormat,
+    leLanguageIndex,
+    leUserCancel,
+    leUnknown
+};
 
 // The interface texts of one language, read from the tab-separated language
 // file (first line: a title, then one column per language; other lines: the

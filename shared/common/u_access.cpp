@@ -4,15 +4,21 @@
 
 namespace tarv {
 
-QChar ProcessDecimalSeparator() { return u'.'; }
+QChar ProcessDecimalSeparator() {
+    return u'.';
+}
 
 TAccessManager::TAccessManager() : AccessDecimalSeparator(ProcessDecimalSeparator()) {}
 
 TAccessManager::~TAccessManager() = default;
 
-void TAccessManager::Load() { throw NotSupportedError(ClassName() + ".Load not supported"); }
+void TAccessManager::Load() {
+    throw NotSupportedError(ClassName() + ".Load not supported");
+}
 
-void TAccessManager::Update() { throw NotSupportedError(ClassName() + ".Update not supported"); }
+void TAccessManager::Update() {
+    throw NotSupportedError(ClassName() + ".Update not supported");
+}
 
 int TAccessManager::IndexOf(const TAccessType* type) const {
     for (size_t i = 0; i < FAccessTypes.size(); ++i)
@@ -25,7 +31,9 @@ TAccessType* TAccessManager::AccessType(int index) const {
     return index >= 0 && index < Count() ? FAccessTypes[size_t(index)].get() : nullptr;
 }
 
-void TAccessManager::Clear() { FAccessTypes.clear(); }
+void TAccessManager::Clear() {
+    FAccessTypes.clear();
+}
 
 void TAccessManager::Delete(int index) {
     if (index >= 0 && index < Count())

@@ -68,8 +68,8 @@ bool TCSVAccess::Open() {
     if (CheckHeader) {
         bool valid = !Lines.isEmpty() && GetFieldsCount(0) >= Headers.size();
         for (int i = 0; valid && i < Headers.size(); ++i)
-            valid = GetFieldAsString(0, i).compare(TrimControls(Headers[i]),
-                                                   Qt::CaseInsensitive) == 0;
+            valid =
+                GetFieldAsString(0, i).compare(TrimControls(Headers[i]), Qt::CaseInsensitive) == 0;
         if (!valid) {
             Close();
             return false;
@@ -156,7 +156,9 @@ void TCSVAccess::AddField(int line, const QString& value) {
     FHasField[size_t(line)] = true;
 }
 
-void TCSVAccess::AddField(int line, int value) { AddField(line, QString::number(value)); }
+void TCSVAccess::AddField(int line, int value) {
+    AddField(line, QString::number(value));
+}
 
 void TCSVAccess::AddField(int line, double value) {
     QString s = QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
@@ -206,13 +208,17 @@ QString TCSVAccess::field(int line, int n, const QString& def) const {
     return TrimControls(result);
 }
 
-QString TCSVAccess::GetFieldAsString(int line, int f) const { return field(line, f, QString()); }
+QString TCSVAccess::GetFieldAsString(int line, int f) const {
+    return field(line, f, QString());
+}
 
 QString TCSVAccess::GetFieldAsStringEx(int line, int f, const QString& def) const {
     return field(line, f, def);
 }
 
-int TCSVAccess::GetFieldAsInteger(int line, int f) const { return GetFieldAsIntegerEx(line, f, 0); }
+int TCSVAccess::GetFieldAsInteger(int line, int f) const {
+    return GetFieldAsIntegerEx(line, f, 0);
+}
 
 int TCSVAccess::GetFieldAsIntegerEx(int line, int f, int def) const {
     return StrToInt(field(line, f, QString::number(def)));
@@ -233,13 +239,17 @@ double TCSVAccess::toFloat(int line, int f, double def) const {
     throw ConvertError(QStringLiteral("'%1' n'est pas une valeur numérique correcte").arg(raw));
 }
 
-double TCSVAccess::GetFieldAsFloat(int line, int f) const { return toFloat(line, f, 0.0); }
+double TCSVAccess::GetFieldAsFloat(int line, int f) const {
+    return toFloat(line, f, 0.0);
+}
 
 double TCSVAccess::GetFieldAsFloatEx(int line, int f, double def) const {
     return toFloat(line, f, def);
 }
 
-THour TCSVAccess::GetFieldAsHour(int line, int f) const { return GetFieldAsHourEx(line, f, {}); }
+THour TCSVAccess::GetFieldAsHour(int line, int f) const {
+    return GetFieldAsHourEx(line, f, {});
+}
 
 THour TCSVAccess::GetFieldAsHourEx(int line, int f, const THour& def) const {
     const QString s = field(line, f, QString());

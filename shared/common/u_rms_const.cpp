@@ -18,7 +18,9 @@ QString& Stored() {
     return s;
 }
 
-QString Stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); }
+QString Stamp() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
 
 bool IsPasswordItem(const QString& name) {
     const QString n = name.trimmed().toLower();
@@ -27,9 +29,13 @@ bool IsPasswordItem(const QString& name) {
 
 } // namespace
 
-QString ConnectionString() { return Stored(); }
+QString ConnectionString() {
+    return Stored();
+}
 
-void SetConnectionString(const QString& value) { Stored() = value; }
+void SetConnectionString(const QString& value) {
+    Stored() = value;
+}
 
 ConnectionSettings ParseConnectionString(const QString& text) {
     ConnectionSettings cs;
@@ -95,7 +101,8 @@ QString RegistryReadString(const QString& name) {
 
 void InitRmsConst() {
     try {
-        RegistryWriteString(QStringLiteral("LastTrace"), Stamp() + QStringLiteral(" Lancement Scheduler"));
+        RegistryWriteString(QStringLiteral("LastTrace"),
+                            Stamp() + QStringLiteral(" Lancement Scheduler"));
 
         const IniFile ini(ChangeFileExt(ProgramFile(), ".ini"));
         if (ini.readFailed())
@@ -106,11 +113,13 @@ void InitRmsConst() {
         SetConnectionString(cs);
 
         const QString masked = MaskConnectionString(cs);
-        RegistryWriteString(QStringLiteral("LastTrace"), Stamp() + QStringLiteral(" Connection=") + masked);
+        RegistryWriteString(QStringLiteral("LastTrace"),
+                            Stamp() + QStringLiteral(" Connection=") + masked);
         StartupLog(QStringLiteral("Connectionstring=") + masked, 4096);
         StartupLog(QStringLiteral("u_rms_const Initialization OK"), 4096);
     } catch (const std::exception& e) {
-        StartupLog(QStringLiteral("u_rms_const Initialization KO: ") + QString::fromUtf8(e.what()), 4096);
+        StartupLog(QStringLiteral("u_rms_const Initialization KO: ") + QString::fromUtf8(e.what()),
+                   4096);
     }
 }
 

@@ -15,8 +15,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulateur du serveur Tarvelinaro"));
     parser.addHelpOption();
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port d'écoute (0 : libre)."),
-                                  QStringLiteral("N"), QStringLiteral("8080"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port d'écoute (0 : libre)."), QStringLiteral("N"),
+                                  QStringLiteral("8080"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Dossier des données."),
                                   QStringLiteral("DIR"), QStringLiteral("zaze-sim-data"));
     const QCommandLineOption delay(QStringLiteral("delay-ms"),

@@ -9,8 +9,8 @@ namespace zsim {
 // Switches that make the simulator misbehave on purpose, for tests and
 // demonstrations; set on the command line or through GET /admin.
 struct TFaults {
-    std::atomic<int> delayMs{0};         // every answer waits this long
-    std::atomic<bool> soapFault{false};  // every backend call answers a SOAP fault
+    std::atomic<int> delayMs{0};          // every answer waits this long
+    std::atomic<bool> soapFault{false};   // every backend call answers a SOAP fault
     std::atomic<bool> refuseLogin{false}; // Login answers a non-zero status
     std::atomic<bool> controlDown{false}; // the control service is unreachable
 };

@@ -6,7 +6,9 @@
 
 namespace zsim {
 
-QByteArray PackOperations(const TRMSArrayOfOperation& ops) { return tarv::EncodeResponse(ops); }
+QByteArray PackOperations(const TRMSArrayOfOperation& ops) {
+    return tarv::EncodeResponse(ops);
+}
 QByteArray PackTotals(const TTTWArrayOfTotalWorkingTime& totals) {
     return tarv::EncodeResponse(totals);
 }
@@ -16,6 +18,8 @@ QByteArray PackActivities(const TTTWArrayOfWorkingTimes& activities) {
 QByteArray PackInfractions(const TTTWArrayOfWorkingTimesAlerts& alerts) {
     return tarv::EncodeResponse(alerts);
 }
-QByteArray PackTrips(const TRMSArrayOfTrip& trips) { return tarv::EncodeResponse(trips); }
+QByteArray PackTrips(const TRMSArrayOfTrip& trips) {
+    return tarv::EncodeResponse(trips);
+}
 
 } // namespace zsim

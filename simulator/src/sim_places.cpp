@@ -4,28 +4,50 @@ namespace zsim {
 
 const std::vector<TPlace>& DemoPlaces() {
     static const std::vector<TPlace> k = {
-        {QStringLiteral("Lyon"), QStringLiteral("69007"), QStringLiteral("Avenue Jean Jaurès"), 45.7485, 4.8467},
-        {QStringLiteral("Villeurbanne"), QStringLiteral("69100"), QStringLiteral("Cours Émile Zola"), 45.7667, 4.8800},
-        {QStringLiteral("Saint-Priest"), QStringLiteral("69800"), QStringLiteral("Rue du Dauphiné"), 45.6961, 4.9439},
-        {QStringLiteral("Vénissieux"), QStringLiteral("69200"), QStringLiteral("Boulevard Irène Joliot-Curie"), 45.6975, 4.8867},
-        {QStringLiteral("Grenoble"), QStringLiteral("38000"), QStringLiteral("Cours Jean Jaurès"), 45.1885, 5.7245},
-        {QStringLiteral("Saint-Étienne"), QStringLiteral("42000"), QStringLiteral("Rue de la Montat"), 45.4397, 4.3872},
-        {QStringLiteral("Valence"), QStringLiteral("26000"), QStringLiteral("Avenue de Romans"), 44.9334, 4.8924},
-        {QStringLiteral("Mâcon"), QStringLiteral("71000"), QStringLiteral("Rue Lamartine"), 46.3069, 4.8287},
-        {QStringLiteral("Dijon"), QStringLiteral("21000"), QStringLiteral("Avenue du Drapeau"), 47.3220, 5.0415},
-        {QStringLiteral("Chalon-sur-Saône"), QStringLiteral("71100"), QStringLiteral("Rue d'Autun"), 46.7806, 4.8539},
-        {QStringLiteral("Clermont-Ferrand"), QStringLiteral("63000"), QStringLiteral("Boulevard Gustave Flaubert"), 45.7772, 3.0870},
-        {QStringLiteral("Avignon"), QStringLiteral("84000"), QStringLiteral("Route de Marseille"), 43.9493, 4.8055},
-        {QStringLiteral("Marseille"), QStringLiteral("13015"), QStringLiteral("Chemin de la Madrague-Ville"), 43.3442, 5.3630},
-        {QStringLiteral("Montpellier"), QStringLiteral("34000"), QStringLiteral("Avenue de la Pompignane"), 43.6108, 3.8767},
-        {QStringLiteral("Annecy"), QStringLiteral("74000"), QStringLiteral("Avenue de Genève"), 45.8992, 6.1294},
-        {QStringLiteral("Chambéry"), QStringLiteral("73000"), QStringLiteral("Avenue de Bassens"), 45.5646, 5.9178},
-        {QStringLiteral("Bourg-en-Bresse"), QStringLiteral("01000"), QStringLiteral("Avenue de Jasseron"), 46.2052, 5.2255},
-        {QStringLiteral("Roanne"), QStringLiteral("42300"), QStringLiteral("Rue de Charlieu"), 46.0367, 4.0683},
-        {QStringLiteral("Paris"), QStringLiteral("75019"), QStringLiteral("Boulevard Macdonald"), 48.8976, 2.3820},
-        {QStringLiteral("Rungis"), QStringLiteral("94150"), QStringLiteral("Avenue de Flandre"), 48.7460, 2.3510},
-        {QStringLiteral("Orléans"), QStringLiteral("45000"), QStringLiteral("Rue du Faubourg Bannier"), 47.9029, 1.9093},
-        {QStringLiteral("Nancy"), QStringLiteral("54000"), QStringLiteral("Rue Jeanne d'Arc"), 48.6921, 6.1844},
+        {QStringLiteral("Lyon"), QStringLiteral("69007"), QStringLiteral("Avenue Jean Jaurès"),
+         45.7485, 4.8467},
+        {QStringLiteral("Villeurbanne"), QStringLiteral("69100"),
+         QStringLiteral("Cours Émile Zola"), 45.7667, 4.8800},
+        {QStringLiteral("Saint-Priest"), QStringLiteral("69800"), QStringLiteral("Rue du Dauphiné"),
+         45.6961, 4.9439},
+        {QStringLiteral("Vénissieux"), QStringLiteral("69200"),
+         QStringLiteral("Boulevard Irène Joliot-Curie"), 45.6975, 4.8867},
+        {QStringLiteral("Grenoble"), QStringLiteral("38000"), QStringLiteral("Cours Jean Jaurès"),
+         45.1885, 5.7245},
+        {QStringLiteral("Saint-Étienne"), QStringLiteral("42000"),
+         QStringLiteral("Rue de la Montat"), 45.4397, 4.3872},
+        {QStringLiteral("Valence"), QStringLiteral("26000"), QStringLiteral("Avenue de Romans"),
+         44.9334, 4.8924},
+        {QStringLiteral("Mâcon"), QStringLiteral("71000"), QStringLiteral("Rue Lamartine"), 46.3069,
+         4.8287},
+        {QStringLiteral("Dijon"), QStringLiteral("21000"), QStringLiteral("Avenue du Drapeau"),
+         47.3220, 5.0415},
+        {QStringLiteral("Chalon-sur-Saône"), QStringLiteral("71100"), QStringLiteral("Rue d'Autun"),
+         46.7806, 4.8539},
+        {QStringLiteral("Clermont-Ferrand"), QStringLiteral("63000"),
+         QStringLiteral("Boulevard Gustave Flaubert"), 45.7772, 3.0870},
+        {QStringLiteral("Avignon"), QStringLiteral("84000"), QStringLiteral("Route de Marseille"),
+         43.9493, 4.8055},
+        {QStringLiteral("Marseille"), QStringLiteral("13015"),
+         QStringLiteral("Chemin de la Madrague-Ville"), 43.3442, 5.3630},
+        {QStringLiteral("Montpellier"), QStringLiteral("34000"),
+         QStringLiteral("Avenue de la Pompignane"), 43.6108, 3.8767},
+        {QStringLiteral("Annecy"), QStringLiteral("74000"), QStringLiteral("Avenue de Genève"),
+         45.8992, 6.1294},
+        {QStringLiteral("Chambéry"), QStringLiteral("73000"), QStringLiteral("Avenue de Bassens"),
+         45.5646, 5.9178},
+        {QStringLiteral("Bourg-en-Bresse"), QStringLiteral("01000"),
+         QStringLiteral("Avenue de Jasseron"), 46.2052, 5.2255},
+        {QStringLiteral("Roanne"), QStringLiteral("42300"), QStringLiteral("Rue de Charlieu"),
+         46.0367, 4.0683},
+        {QStringLiteral("Paris"), QStringLiteral("75019"), QStringLiteral("Boulevard Macdonald"),
+         48.8976, 2.3820},
+        {QStringLiteral("Rungis"), QStringLiteral("94150"), QStringLiteral("Avenue de Flandre"),
+         48.7460, 2.3510},
+        {QStringLiteral("Orléans"), QStringLiteral("45000"),
+         QStringLiteral("Rue du Faubourg Bannier"), 47.9029, 1.9093},
+        {QStringLiteral("Nancy"), QStringLiteral("54000"), QStringLiteral("Rue Jeanne d'Arc"),
+         48.6921, 6.1844},
     };
     return k;
 }
@@ -42,7 +64,8 @@ static QString Fold(const QString& s) {
 const TPlace* FindPlace(const QString& city, const QString& zip) {
     const QString c = Fold(city);
     for (const TPlace& p : DemoPlaces())
-        if ((!c.isEmpty() && Fold(p.city) == c) || (!zip.trimmed().isEmpty() && p.zip == zip.trimmed()))
+        if ((!c.isEmpty() && Fold(p.city) == c) ||
+            (!zip.trimmed().isEmpty() && p.zip == zip.trimmed()))
             return &p;
     return nullptr;
 }

@@ -10,7 +10,8 @@ namespace zsim {
 
 TOperationCriteria ParseOperationCriteria(const QString& text) {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*\(OPEUNITID IN \(([-\d,\s]*)\)\)\s+AND\s+\(OPEBEGIN BETWEEN\s+(-?\d+)\s+AND\s+(-?\d+)\)\s*(ORDER BY OPEBEGIN( DESC| ASC)?)?\s*$)"),
+        QStringLiteral(
+            R"(^\s*\(OPEUNITID IN \(([-\d,\s]*)\)\)\s+AND\s+\(OPEBEGIN BETWEEN\s+(-?\d+)\s+AND\s+(-?\d+)\)\s*(ORDER BY OPEBEGIN( DESC| ASC)?)?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     TOperationCriteria c;
     const auto m = re.match(text);
@@ -58,9 +59,11 @@ bool ExecuteMaintenanceUpdate(SimStore& store, int accountId, const QString& sta
         {QStringLiteral("UNITLLDKMCONTRAT"), QStringLiteral("dLLDKMMax")},
     };
     static const QRegularExpression whole(
-        QStringLiteral(R"(^\s*UPDATE\s+TBUNITEX\s+SET\s+(.+?)\s+WHERE\s+UNITID\s*=\s*(-?\d+)\s*;?\s*$)"),
+        QStringLiteral(
+            R"(^\s*UPDATE\s+TBUNITEX\s+SET\s+(.+?)\s+WHERE\s+UNITID\s*=\s*(-?\d+)\s*;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression assignment(QStringLiteral(R"(^\s*([A-Za-z]+)\s*=\s*(-?\d+)\s*$)"));
+    static const QRegularExpression assignment(
+        QStringLiteral(R"(^\s*([A-Za-z]+)\s*=\s*(-?\d+)\s*$)"));
     const auto m = whole.match(statement);
     if (!m.hasMatch())
         return false;

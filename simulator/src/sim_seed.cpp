@@ -1,8 +1,8 @@
 #include "sim_seed.h"
 
 #include "sim_places.h"
-#include "sim_store.h"
 #include "sim_seed_parts.h"
+#include "sim_store.h"
 #include "tdatetime.h"
 #include "u_rms_json.h"
 
@@ -25,26 +25,29 @@ struct TRandom {
         return z ^ (z >> 31);
     }
     int Int(int lo, int hi) { return lo + int(Next() % quint64(hi - lo + 1)); }
-    double Real(double lo, double hi) { return lo + (hi - lo) * double(Next() >> 11) / double(1ull << 53); }
+    double Real(double lo, double hi) {
+        return lo + (hi - lo) * double(Next() >> 11) / double(1ull << 53);
+    }
 };
 
-const char* const kFirstNames[] = {"Julien", "Nathalie", "Karim", "Sébastien", "Laurent",
-                                   "Sandrine", "Mehdi", "Thierry", "Christophe", "Isabelle",
-                                   "Franck", "Yannick", "Patrice", "Stéphane", "Olivier",
-                                   "Céline", "Rachid", "David", "Frédéric", "Éric",
-                                   "Grégory", "Pascal", "Nicolas", "Hervé", "Vincent",
-                                   "Sylvie", "Bruno", "Jérôme", "Cédric", "Antoine"};
-const char* const kLastNames[] = {"Martin", "Bernard", "Dubois", "Thomas", "Robert", "Richard",
-                                  "Petit", "Durand", "Leroy", "Moreau", "Simon", "Laurent",
-                                  "Lefèvre", "Michel", "Garcia", "David", "Bertrand", "Roux",
-                                  "Vincent", "Fournier", "Morel", "Girard", "André", "Mercier",
-                                  "Dupont", "Lambert", "Bonnet", "François", "Martinez", "Chevalier"};
-const char* const kModels[] = {"Renault T 480", "Volvo FH 500", "Scania R 450", "DAF XF 480",
-                               "Mercedes Actros 1845", "Iveco S-Way 490", "MAN TGX 18.470",
-                               "Renault D Wide 320", "Volvo FM 420"};
+const char* const kFirstNames[] = {
+    "Julien",     "Nathalie", "Karim",    "Sébastien", "Laurent", "Sandrine", "Mehdi",   "Thierry",
+    "Christophe", "Isabelle", "Franck",   "Yannick",   "Patrice", "Stéphane", "Olivier", "Céline",
+    "Rachid",     "David",    "Frédéric", "Éric",      "Grégory", "Pascal",   "Nicolas", "Hervé",
+    "Vincent",    "Sylvie",   "Bruno",    "Jérôme",    "Cédric",  "Antoine"};
+const char* const kLastNames[] = {
+    "Martin",   "Bernard", "Dubois",  "Thomas",   "Robert",   "Richard",  "Petit",  "Durand",
+    "Leroy",    "Moreau",  "Simon",   "Laurent",  "Lefèvre",  "Michel",   "Garcia", "David",
+    "Bertrand", "Roux",    "Vincent", "Fournier", "Morel",    "Girard",   "André",  "Mercier",
+    "Dupont",   "Lambert", "Bonnet",  "François", "Martinez", "Chevalier"};
+const char* const kModels[] = {"Renault T 480",  "Volvo FH 500",         "Scania R 450",
+                               "DAF XF 480",     "Mercedes Actros 1845", "Iveco S-Way 490",
+                               "MAN TGX 18.470", "Renault D Wide 320",   "Volvo FM 420"};
 
 QString Plate(TRandom& rnd) {
-    const auto letter = [&] { return QChar(u'A' + rnd.Int(0, 25)); };
+    const auto letter = [&] {
+        return QChar(u'A' + rnd.Int(0, 25));
+    };
     return QStringLiteral("%1%2-%3-%4%5")
         .arg(letter())
         .arg(letter())

@@ -56,17 +56,25 @@ void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& driv
         const QString vehicle = d.objectNo;
         if (i == 11) {
             a.FAlertType = TRMSAlertType::atPti;
-            a.FsAttributes = QStringList{prefix + d.number, d.name, prefix + vehicle,
-                                         QStringLiteral("Véhicule ") + vehicle, QString(), QString(),
-                                         QString(), p.street, p.zip, p.city, QStringLiteral("F")}
+            a.FsAttributes = QStringList{prefix + d.number,
+                                         d.name,
+                                         prefix + vehicle,
+                                         QStringLiteral("Véhicule ") + vehicle,
+                                         QString(),
+                                         QString(),
+                                         QString(),
+                                         p.street,
+                                         p.zip,
+                                         p.city,
+                                         QStringLiteral("F")}
                                  .join(u'/');
             a.FiUserAcq = 1;
             a.FdtAcq = a.FdtCreation + 3 / 1440.0;
         } else {
             a.FAlertType = i % 2 ? TRMSAlertType::atImmobilisation : TRMSAlertType::atNavigation;
-            a.FsAttributes = QStringList{QString(), d.name, vehicle,
-                                         QStringLiteral("Véhicule ") + vehicle}
-                                 .join(u'/');
+            a.FsAttributes =
+                QStringList{QString(), d.name, vehicle, QStringLiteral("Véhicule ") + vehicle}.join(
+                    u'/');
         }
         store.InsertAlert(a);
     }
@@ -80,9 +88,10 @@ void SeedPlanning(SimStore& store, double today) {
         int minutes;
         int c1, c2, c3, c4;
     };
-    for (const TTypeSeed& t : {TTypeSeed{1, "LIV", "Livraison", 60, 11196927, 7257087, 4370174, 8053246},
-                               TTypeSeed{2, "ENL", "Enlèvement", 45, 16766935, 15050399, 13133960, 16244436},
-                               TTypeSeed{3, "TRA", "Traction", 240, 13434828, 10092390, 6750054, 12320699}}) {
+    for (const TTypeSeed& t :
+         {TTypeSeed{1, "LIV", "Livraison", 60, 11196927, 7257087, 4370174, 8053246},
+          TTypeSeed{2, "ENL", "Enlèvement", 45, 16766935, 15050399, 13133960, 16244436},
+          TTypeSeed{3, "TRA", "Traction", 240, 13434828, 10092390, 6750054, 12320699}}) {
         TRMSOperationTypeData type;
         type.FiID = t.id;
         type.FAccId = kDemoAccountId;
@@ -93,8 +102,8 @@ void SeedPlanning(SimStore& store, double today) {
         type.FiColor2 = t.c2;
         type.FiColor3 = t.c3;
         type.FiColor4 = t.c4;
-        store.InsertJson(QStringLiteral("operation_types"), {{"id", t.id}, {"account_id", kDemoAccountId}},
-                         tarv::ToJson(type));
+        store.InsertJson(QStringLiteral("operation_types"),
+                         {{"id", t.id}, {"account_id", kDemoAccountId}}, tarv::ToJson(type));
     }
     struct TProfileSeed {
         int id;
@@ -200,18 +209,20 @@ void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
         demo.driverNo = d.number;
         demo.driverName = d.name;
         demo.objectNo = d.objectNo;
-        demo.objectName = d.objectNo.isEmpty() ? QString() : QStringLiteral("Véhicule ") + d.objectNo;
+        demo.objectName =
+            d.objectNo.isEmpty() ? QString() : QStringLiteral("Véhicule ") + d.objectNo;
         demo.firstId = nextId;
         demo.odometer = 150000 + int(i) * 9000;
         // The home depot first, then delivery towns around it.
-        demo.places.append({places[size_t(d.home)].city, places[size_t(d.home)].lat,
-                            places[size_t(d.home)].lon});
+        demo.places.append(
+            {places[size_t(d.home)].city, places[size_t(d.home)].lat, places[size_t(d.home)].lon});
         for (size_t p = 0; p < places.size(); ++p)
             if (int(p) != d.home && (p + i) % 3 != 0)
                 demo.places.append({places[p].city, places[p].lat, places[p].lon});
-        const TDemoProfile profile = d.profile == TDriverProfile::Infringing ? TDemoProfile::Infractions
-                                     : d.profile == TDriverProfile::Night    ? TDemoProfile::Night
-                                                                             : TDemoProfile::Day;
+        const TDemoProfile profile = d.profile == TDriverProfile::Infringing
+                                         ? TDemoProfile::Infractions
+                                     : d.profile == TDriverProfile::Night ? TDemoProfile::Night
+                                                                          : TDemoProfile::Day;
         const QList<TActivity> acts =
             GenerateDemoActivities(demo, firstDay, 36, 0x5EEDull + i, profile);
         for (const TActivity& a : acts) {
@@ -224,14 +235,15 @@ void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
             w.FsObjectNo = a.objectNo;
             w.FsObjectName = a.objectName;
             w.FdtStartTime = a.start;
-            w.FiStartOdometer = a.startOdometer;
+            // The detail records carry odometers in metres.
+            w.FiStartOdometer = a.startOdometer * 1000;
             w.FsStartPosText = a.startPlace;
             w.FdStartLatitude = a.startLat;
             w.FdStartLongitude = a.startLon;
             // The activity under way has no end yet.
             const bool running = a.end == 0 || a.end > now;
             w.FdtEndTime = running ? 0 : a.end;
-            w.FiEndOdometer = running ? 0 : a.endOdometer;
+            w.FiEndOdometer = running ? 0 : a.endOdometer * 1000;
             w.FsEndPosText = running ? QString() : a.endPlace;
             w.FdEndLatitude = running ? -91 : a.endLat;
             w.FdEndLongitude = running ? -181 : a.endLon;
@@ -242,7 +254,8 @@ void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
             q.addBindValue(a.start);
             q.addBindValue(running ? 0.0 : a.end);
             q.addBindValue(a.code);
-            q.addBindValue(QString::fromUtf8(QJsonDocument(tarv::ToJson(w)).toJson(QJsonDocument::Compact)));
+            q.addBindValue(
+                QString::fromUtf8(QJsonDocument(tarv::ToJson(w)).toJson(QJsonDocument::Compact)));
             q.exec();
             nextId = std::max(nextId, a.id + 1);
         }

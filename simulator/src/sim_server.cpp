@@ -7,6 +7,10 @@
 
 #include <QUrlQuery>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <thread>
 
@@ -18,8 +22,8 @@ TSimContext* g_sim = nullptr;
 
 int SendText(struct soap* soap, int status, const QByteArray& body) {
     soap->http_content = "text/plain; charset=utf-8";
-    if (soap_response(soap, status == 200 ? SOAP_FILE : status) || soap_send_raw(soap, body.constData(), size_t(body.size())) ||
-        soap_end_send(soap))
+    if (soap_response(soap, status == 200 ? SOAP_FILE : status) ||
+        soap_send_raw(soap, body.constData(), size_t(body.size())) || soap_end_send(soap))
         return soap_closesock(soap);
     return SOAP_OK;
 }
@@ -55,8 +59,12 @@ int HandleGet(struct soap* soap) {
 
 } // namespace
 
-TSimContext& Sim() { return *g_sim; }
-void SetSim(TSimContext* sim) { g_sim = sim; }
+TSimContext& Sim() {
+    return *g_sim;
+}
+void SetSim(TSimContext* sim) {
+    g_sim = sim;
+}
 
 int Serve(int port, void (*onListening)(int port)) {
     struct soap* soap = soap_new1(SOAP_C_UTFSTRING);
@@ -67,8 +75,14 @@ int Serve(int port, void (*onListening)(int port)) {
         soap_print_fault(soap, stderr);
         return 1;
     }
+    // Port 0 lets the system choose: report the port actually bound.
+    int bound = port;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getsockname(soap->master, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        bound = ntohs(address.sin_port);
     if (onListening)
-        onListening(soap->port);
+        onListening(bound);
     TSimServices services(soap);
     for (;;) {
         if (!soap_valid_socket(soap_accept(soap)))
@@ -78,7 +92,7 @@ int Serve(int port, void (*onListening)(int port)) {
             const int delay = Sim().faults.delayMs;
             if (delay > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            const bool control = soap->path && strstr(soap->path, "IRMSCONTROL");
+            const bool control = strstr(soap->path, "IRMSCONTROL") != nullptr;
             if (control && Sim().faults.controlDown) {
                 // Down: the connection closes without an answer.
             } else if (!control && Sim().faults.soapFault) {

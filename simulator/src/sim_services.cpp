@@ -1,7 +1,7 @@
 // The backend's operations as the simulator answers them.
+#include "sim_services.h"
 #include "sim_attachments.h"
 #include "sim_context.h"
-#include "sim_services.h"
 #include "sim_worktime.h"
 
 #include "tdatetime.h"
@@ -51,7 +51,9 @@ int InvalidSession(struct soap* soap) {
     return soap_receiver_fault(soap, "Session invalide", nullptr);
 }
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // Strips "<account>." from driver keys.
 QString DriverNumber(const QString& key) {
@@ -62,7 +64,8 @@ QString DriverNumber(const QString& key) {
 xsd__base64Binary* AttachmentOf(struct soap* soap, const QByteArray& bytes) {
     auto* b = soap_new_xsd__base64Binary(soap);
     b->__size = int(bytes.size());
-    b->__ptr = static_cast<unsigned char*>(soap_malloc(soap, size_t(bytes.size() ? bytes.size() : 1)));
+    b->__ptr =
+        static_cast<unsigned char*>(soap_malloc(soap, size_t(bytes.size() ? bytes.size() : 1)));
     memcpy(b->__ptr, bytes.constData(), size_t(bytes.size()));
     b->id = soap_strdup(soap, "items");
     b->type = soap_strdup(soap, "application/octet-stream");
@@ -100,9 +103,8 @@ int Login(const std::string& sUser, const std::string& sPassword, zcon__LoginRes
     r.return_ = 0;
     return SOAP_OK;
 }
-int AddJournalItem(uconst__TRMSSession* Session, const std::string& sUser,
-                   const std::string& sKind, const std::string& sDescr,
-                   zcon__AddJournalItemResponse& r) override {
+int AddJournalItem(uconst__TRMSSession* Session, const std::string& sUser, const std::string& sKind,
+                   const std::string& sDescr, zcon__AddJournalItemResponse& r) override {
     const auto c = Resolve(Session);
     if (!c) {
         r.return_ = kInvalidSession;
@@ -140,7 +142,8 @@ int GetCurrentAccount(uconst__TRMSSession* Session, uacc__TRMSAccountData*& r) o
     r = a ? tarv::ToWire(soap, *a) : nullptr;
     return SOAP_OK;
 }
-};
+}
+;
 
 // IRMSORGANIZATION
 TARV_SIM_SERVICE(IRMSORGANIZATION)
@@ -159,18 +162,21 @@ int SetAccount(uconst__TRMSSession* Session, uacc__TRMSAccountData* value, int& 
     r = Sim().store.SaveAccount(a) ? 0 : 1;
     return SOAP_OK;
 }
-};
+}
+;
 
 // IRMSUNIT
 TARV_SIM_SERVICE(IRMSUNIT)
-int GetFleetUnitsFromAccount(uconst__TRMSSession* Session, ufleet__TRMSArrayOfFleetUnit*& r) override {
+int GetFleetUnitsFromAccount(uconst__TRMSSession* Session,
+                             ufleet__TRMSArrayOfFleetUnit*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
     r = tarv::ToWire(soap, Sim().store.Fleets(c->accountId));
     return SOAP_OK;
 }
-int GetUnitsIdFromFleetUnit(uconst__TRMSSession* Session, int FleetId, uconst__TRMSArrayOfId*& r) override {
+int GetUnitsIdFromFleetUnit(uconst__TRMSSession* Session, int FleetId,
+                            uconst__TRMSArrayOfId*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -195,18 +201,21 @@ int GetEntretiens(uconst__TRMSSession* Session, uunit__TRMSArrayOfEntretien*& r)
     r = tarv::ToWire(soap, Sim().store.Entretiens(c->accountId));
     return SOAP_OK;
 }
-};
+}
+;
 
 // IRMSOPERATION
 TARV_SIM_SERVICE(IRMSOPERATION)
-int GetProfilesSendingMission(uconst__TRMSSession* Session, upsm__TRMSArrayOfProfileSendingMission*& r) override {
+int GetProfilesSendingMission(uconst__TRMSSession* Session,
+                              upsm__TRMSArrayOfProfileSendingMission*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
     r = tarv::ToWire(soap, Sim().store.Profiles(c->accountId));
     return SOAP_OK;
 }
-int GetOperationTypesEx(uconst__TRMSSession* Session, uopetype__TRMSArrayOfOperationType*& r) override {
+int GetOperationTypesEx(uconst__TRMSSession* Session,
+                        uopetype__TRMSArrayOfOperationType*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -222,7 +231,8 @@ int GetOperationsWithCriteriaEx(uconst__TRMSSession* Session, const std::string&
     TRMSArrayOfOperation ops;
     if (crit.valid)
         for (auto& o : Sim().store.Operations(c->accountId, crit.from, crit.to, 0))
-            if (std::find(crit.unitIds.begin(), crit.unitIds.end(), o.FUnittId) != crit.unitIds.end())
+            if (std::find(crit.unitIds.begin(), crit.unitIds.end(), o.FUnittId) !=
+                crit.unitIds.end())
                 ops.push_back(o);
     // Newest first, as the board asks.
     std::reverse(ops.begin(), ops.end());
@@ -241,16 +251,19 @@ int AddOperationEx(uconst__TRMSSession* Session, uope__TRMSOperationData* value,
     r.return_ = r.index_ > 0 ? 0 : 1;
     return SOAP_OK;
 }
-int SetProfileSendingMissionFromOperation(uconst__TRMSSession* Session, int opeid, int psmid, int& r) override {
+int SetProfileSendingMissionFromOperation(uconst__TRMSSession* Session, int opeid, int psmid,
+                                          int& r) override {
     const auto c = Resolve(Session);
     r = !c ? kInvalidSession : (Sim().store.SetOperationProfile(opeid, psmid) ? 0 : 1);
     return SOAP_OK;
 }
-};
+}
+;
 
 // ZAZEClient
 TARV_SIM_SERVICE(ZAZEClient)
-int LoginClient(const std::string& sUser, const std::string& sPassword, uconst__TRMSSession*& r) override {
+int LoginClient(const std::string& sUser, const std::string& sPassword,
+                uconst__TRMSSession*& r) override {
     const QString login = Text(sUser);
     if (!Sim().store.CheckPassword(login, Text(sPassword)))
         return soap_sender_fault(soap, "Identifiants refusés", nullptr);
@@ -260,7 +273,8 @@ int LoginClient(const std::string& sUser, const std::string& sPassword, uconst__
     r->SessionId = Sim().store.CreateSession(user->FiID);
     return SOAP_OK;
 }
-};
+}
+;
 
 // ZAZEPlanning: the planning items travel as packed operation records.
 TARV_SIM_SERVICE(ZAZEPlanning)
@@ -304,7 +318,8 @@ int XGetPlanningItemsNoDispatched(uconst__TRMSSession* Session, int /*iGroupId*/
     r.return_ = 0;
     return SOAP_OK;
 }
-};
+}
+;
 
 // IRMSTRACKINGEx
 TARV_SIM_SERVICE(IRMSTRACKINGEx)
@@ -314,8 +329,8 @@ int TTWGetWorkingTimeFromDrivers(uconst__TRMSSession* Session, double dtFrom, do
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
-    r = tarv::ToWire(soap, TotalsForDrivers(Sim().store, c->accountId, tarv::FromWire(Drivers),
-                                             dtFrom, dtTo));
+    r = tarv::ToWire(
+        soap, TotalsForDrivers(Sim().store, c->accountId, tarv::FromWire(Drivers), dtFrom, dtTo));
     return SOAP_OK;
 }
 int TTWGetWorkingTimeFromDriversSA(uconst__TRMSSession* Session, double dtFrom, double dtTo,
@@ -327,26 +342,27 @@ int TTWGetWorkingTimeFromDriversSA(uconst__TRMSSession* Session, double dtFrom, 
         r.return_ = kInvalidSession;
         return SOAP_OK;
     }
-    r.items = AttachmentOf(soap, PackTotals(TotalsForDrivers(Sim().store, c->accountId,
-                                                             tarv::FromWire(Drivers), dtFrom, dtTo)));
+    r.items =
+        AttachmentOf(soap, PackTotals(TotalsForDrivers(Sim().store, c->accountId,
+                                                       tarv::FromWire(Drivers), dtFrom, dtTo)));
     r.return_ = 0;
     return SOAP_OK;
 }
-int DoTTWGetDetailWorkingTimeFromDrivers(uconst__TRMSSession* Session, const std::string& sDriversNo,
+int DoTTWGetDetailWorkingTimeFromDrivers(uconst__TRMSSession* Session,
+                                         const std::string& sDriversNo,
                                          const std::string& sLikeDriversNo, double dtFrom,
                                          double dtTo, utw__TTTWArrayOfWorkingTimes*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
-    r = tarv::ToWire(soap, DetailForDrivers(Sim().store, c->accountId, DriverNumber(Text(sDriversNo)),
-                                             Text(sLikeDriversNo), dtFrom, dtTo));
+    r = tarv::ToWire(soap,
+                     DetailForDrivers(Sim().store, c->accountId, DriverNumber(Text(sDriversNo)),
+                                      Text(sLikeDriversNo), dtFrom, dtTo));
     return SOAP_OK;
 }
-int DoTTWGetDetailWorkingTimeFromDriversSA(uconst__TRMSSession* Session,
-                                           const std::string& sDriversNo,
-                                           const std::string& sLikeDriversNo, double dtFrom,
-                                           double dtTo,
-                                           ztrkx__DoTTWGetDetailWorkingTimeFromDriversSAResponse& r) override {
+int DoTTWGetDetailWorkingTimeFromDriversSA(
+    uconst__TRMSSession* Session, const std::string& sDriversNo, const std::string& sLikeDriversNo,
+    double dtFrom, double dtTo, ztrkx__DoTTWGetDetailWorkingTimeFromDriversSAResponse& r) override {
     const auto c = Resolve(Session);
     r.items = nullptr;
     if (!c) {
@@ -367,9 +383,10 @@ int TTWGetWorkingTimesAlerts(uconst__TRMSSession* Session, int AccountID,
         return InvalidSession(soap);
     // Another account's infractions are not the caller's to read.
     const int account = (AccountID == 0 || AccountID == c->accountId) ? c->accountId : -1;
-    r = tarv::ToWire(soap, account < 0 ? TTTWArrayOfWorkingTimesAlerts{}
-                                       : InfractionsForDrivers(Sim().store, account,
-                                                               tarv::FromWire(DriversNo), dtFrom, dtTo));
+    r = tarv::ToWire(soap, account < 0
+                               ? TTTWArrayOfWorkingTimesAlerts{}
+                               : InfractionsForDrivers(Sim().store, account,
+                                                       tarv::FromWire(DriversNo), dtFrom, dtTo));
     return SOAP_OK;
 }
 int TTWGetWorkingTimesAlertsSA(uconst__TRMSSession* Session, int AccountID,
@@ -382,16 +399,18 @@ int TTWGetWorkingTimesAlertsSA(uconst__TRMSSession* Session, int AccountID,
         return SOAP_OK;
     }
     const int account = (AccountID == 0 || AccountID == c->accountId) ? c->accountId : -1;
-    r.items = AttachmentOf(soap, PackInfractions(account < 0 ? TTTWArrayOfWorkingTimesAlerts{}
-                                                             : InfractionsForDrivers(Sim().store, account,
-                                                                                     tarv::FromWire(DriversNo),
-                                                                                     dtFrom, dtTo)));
+    r.items = AttachmentOf(
+        soap, PackInfractions(account < 0 ? TTTWArrayOfWorkingTimesAlerts{}
+                                          : InfractionsForDrivers(Sim().store, account,
+                                                                  tarv::FromWire(DriversNo), dtFrom,
+                                                                  dtTo)));
     r.return_ = 0;
     return SOAP_OK;
 }
 int GetMessagesFromUnitsEx(uconst__TRMSSession* Session, uconst__TRMSArrayOfId* ids, double dtFrom,
                            double dtTo, int iNbMaxMsg, double dtLastModif,
-                           uconst__TRMSArrayOfId* StatusIds, uconst__TRMSArrayOfMessages*& r) override {
+                           uconst__TRMSArrayOfId* StatusIds,
+                           uconst__TRMSArrayOfMessages*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -416,7 +435,8 @@ int GetDetailTripFromVehicleSA(uconst__TRMSSession* Session, uconst__TRMSArrayOf
         r.return_ = kInvalidSession;
         return SOAP_OK;
     }
-    r.items = AttachmentOf(soap, PackTrips(Sim().store.Trips(tarv::FromWire(aVehiIds), dtFrom, dtTo)));
+    r.items =
+        AttachmentOf(soap, PackTrips(Sim().store.Trips(tarv::FromWire(aVehiIds), dtFrom, dtTo)));
     r.return_ = 0;
     return SOAP_OK;
 }
@@ -428,18 +448,20 @@ int GetUnReadMsg(uconst__TRMSSession* Session, double dtFrom, double dtTo,
     r = Sim().store.CountUnreadMessages(Text(sDriverNo), dtFrom, dtTo);
     return SOAP_OK;
 }
-};
+}
+;
 
 // ZAZE_MAP: a small gazetteer of the demo's towns.
 TARV_SIM_SERVICE(ZAZE_MAP)
 int GeocodeAddress(const std::string& sAddress, const std::string& sZipCode,
                    const std::string& sCity, const std::string& sCountry,
                    uaddr__TRMSAddressData*& r) override {
-    r = tarv::ToWire(soap, GeocodeDemoAddress(Text(sAddress), Text(sZipCode), Text(sCity),
-                                              Text(sCountry)));
+    r = tarv::ToWire(
+        soap, GeocodeDemoAddress(Text(sAddress), Text(sZipCode), Text(sCity), Text(sCountry)));
     return SOAP_OK;
 }
-};
+}
+;
 
 // IRMSADMIN: only the maintenance editors' updates are accepted.
 TARV_SIM_SERVICE(IRMSADMIN)
@@ -452,11 +474,13 @@ int ExecuteQuery(uconst__TRMSSession* session, const std::string& sValue, int& r
     r = ExecuteMaintenanceUpdate(Sim().store, c->accountId, Text(sValue)) ? 0 : 1;
     return SOAP_OK;
 }
-};
+}
+;
 
 // IRMSTRACKING
 TARV_SIM_SERVICE(IRMSTRACKING)
-int GetUnitsAndLastLocations(uconst__TRMSSession* Session, uunit__TRMSArrayOfUnitLocation*& r) override {
+int GetUnitsAndLastLocations(uconst__TRMSSession* Session,
+                             uunit__TRMSArrayOfUnitLocation*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -534,7 +558,9 @@ int AddNewWebfleetUnit(int AccountId, const std::string& sObjectNo,
 }
 int ChangeDeviceCode(int unitId, const std::string& sNewDeviceCode, const std::string& sNewName,
                      const std::string& sNewImmat, int& r) override {
-    r = Sim().store.ChangeDeviceCode(unitId, Text(sNewDeviceCode), Text(sNewName), Text(sNewImmat)) ? 0 : 1;
+    r = Sim().store.ChangeDeviceCode(unitId, Text(sNewDeviceCode), Text(sNewName), Text(sNewImmat))
+            ? 0
+            : 1;
     return SOAP_OK;
 }
 int DeleteUnitAndGroupAndDetail(int UnitId, int& r) override {
@@ -545,7 +571,8 @@ int GetUnits(uunit__TRMSArrayOfUnit*& r) override {
     r = tarv::ToWire(soap, Sim().store.Units(1));
     return SOAP_OK;
 }
-};
+}
+;
 
 // IRMSALERT
 TARV_SIM_SERVICE(IRMSALERT)
@@ -586,7 +613,8 @@ int GetNbAlertsByDateAndType(int iAccountId, double dtBegin, double dtEnd, int i
     r = Sim().store.CountAlerts(iAccountId, dtBegin, dtEnd, iType, Text(sLike));
     return SOAP_OK;
 }
-};
+}
+;
 
 // ZAZEControl
 TARV_SIM_SERVICE(ZAZEControl)
@@ -594,7 +622,8 @@ int IsAlive(bool& r) override {
     r = true;
     return SOAP_OK;
 }
-};
+}
+;
 
 #undef TARV_SIM_SERVICE
 
@@ -616,8 +645,8 @@ struct TSimServices::Impl {
     SimIRMSALERT alert;
     SimZAZEControl ctl;
     explicit Impl(struct soap* s)
-        : gen(s), con(s), user(s), org(s), unit(s), ope(s), cli(s), pln(s), trkx(s), map(s),
-          adm(s), trk(s), alert(s), ctl(s) {}
+        : gen(s), con(s), user(s), org(s), unit(s), ope(s), cli(s), pln(s), trkx(s), map(s), adm(s),
+          trk(s), alert(s), ctl(s) {}
 };
 
 TSimServices::TSimServices(struct soap* soap) : d(std::make_unique<Impl>(soap)) {}

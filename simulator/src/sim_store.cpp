@@ -21,7 +21,9 @@ QJsonObject JsonObj(const QVariant& v) {
     return QJsonDocument::fromJson(v.toString().toUtf8()).object();
 }
 
-template <class T> T Rec(const QVariant& v) { return RecordFromJson<T>(JsonObj(v)); }
+template <class T> T Rec(const QVariant& v) {
+    return RecordFromJson<T>(JsonObj(v));
+}
 
 QString IdList(const TRMSArrayOfId& ids) {
     QStringList parts;
@@ -102,7 +104,8 @@ void SimStore::Exec(const QString& sql) {
     q.exec(sql);
 }
 
-int SimStore::InsertJson(const QString& table, const QVariantMap& columns, const QJsonObject& data) {
+int SimStore::InsertJson(const QString& table, const QVariantMap& columns,
+                         const QJsonObject& data) {
     QStringList names = columns.keys();
     QStringList marks;
     for (const QString& n : names)
@@ -201,7 +204,8 @@ TRMSArrayOfFleetUnit SimStore::Fleets(int accountId) {
 TRMSArrayOfId SimStore::UnitsOfFleet(int fleetId) {
     TRMSArrayOfId r;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT unit_id FROM fleet_units WHERE fleet_id = ? ORDER BY unit_id"));
+    q.prepare(
+        QStringLiteral("SELECT unit_id FROM fleet_units WHERE fleet_id = ? ORDER BY unit_id"));
     q.addBindValue(fleetId);
     q.exec();
     while (q.next())
@@ -465,7 +469,8 @@ bool SimStore::SetOperationProfile(int opeId, int profileId) {
 TRMSArrayOfOperationType SimStore::OperationTypes(int accountId) {
     TRMSArrayOfOperationType r;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT data FROM operation_types WHERE account_id IN (?, -1) ORDER BY id"));
+    q.prepare(
+        QStringLiteral("SELECT data FROM operation_types WHERE account_id IN (?, -1) ORDER BY id"));
     q.addBindValue(accountId);
     q.exec();
     while (q.next())
@@ -615,8 +620,9 @@ std::vector<TStoredActivity> SimStore::Activities(const QStringList& driverNos, 
     std::vector<TStoredActivity> r;
     for (const QString& no : driverNos) {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("SELECT id, driver_no, start, end, code, data FROM activities "
-                                 "WHERE driver_no = ? AND (end > ? OR end = 0) AND start < ? ORDER BY start"));
+        q.prepare(QStringLiteral(
+            "SELECT id, driver_no, start, end, code, data FROM activities "
+            "WHERE driver_no = ? AND (end > ? OR end = 0) AND start < ? ORDER BY start"));
         q.addBindValue(no);
         q.addBindValue(from);
         q.addBindValue(to);
@@ -638,7 +644,8 @@ std::vector<TStoredActivity> SimStore::Activities(const QStringList& driverNos, 
 QList<QPair<QString, QString>> SimStore::Drivers(int accountId) {
     QList<QPair<QString, QString>> r;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT driver_no, name FROM drivers WHERE account_id = ? ORDER BY driver_no"));
+    q.prepare(QStringLiteral(
+        "SELECT driver_no, name FROM drivers WHERE account_id = ? ORDER BY driver_no"));
     q.addBindValue(accountId);
     q.exec();
     while (q.next())

@@ -79,7 +79,8 @@ public:
     int JournalCount(const QString& kind);
 
     int AddWebfleetUnit(int accountId, const QString& objectNo);
-    bool ChangeDeviceCode(int unitId, const QString& code, const QString& name, const QString& immat);
+    bool ChangeDeviceCode(int unitId, const QString& code, const QString& name,
+                          const QString& immat);
     bool DeleteUnit(int unitId);
     int Subscribe(const TRMSSubscription& s);
 

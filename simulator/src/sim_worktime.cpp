@@ -20,11 +20,8 @@ namespace {
 // full weeks of history.
 constexpr double kHistoryDays = 35;
 
-double NowUtc() { return tarv::ToTDateTime(QDateTime::currentDateTimeUtc()); }
-
-QString AccountPrefix(SimStore& store, int accountId) {
-    const auto a = store.Account(accountId);
-    return a ? a->FsInfo4 + u'.' : QString();
+double NowUtc() {
+    return tarv::ToTDateTime(QDateTime::currentDateTimeUtc());
 }
 
 TRegulation Rules(SimStore& store, int accountId) {
@@ -48,8 +45,8 @@ TActivity ToActivity(const TStoredActivity& s) {
     a.start = s.start;
     a.end = s.end;
     a.code = s.code;
-    a.startOdometer = w.FiStartOdometer;
-    a.endOdometer = w.FiEndOdometer;
+    a.startOdometer = w.FiStartOdometer / 1000; // metres on the wire, km for the rules
+    a.endOdometer = w.FiEndOdometer / 1000;
     a.startLat = w.FdStartLatitude;
     a.startLon = w.FdStartLongitude;
     a.endLat = w.FdEndLatitude;
@@ -169,9 +166,8 @@ TTTWArrayOfWorkingTimes DetailForDrivers(SimStore& store, int accountId, const Q
         for (const TStoredActivity& s : store.Activities({no}, from, to))
             result.push_back(tarv::RecordFromJson<TTTWWorkingTimes>(s.data));
     }
-    std::sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
-        return a.FdtStartTime > b.FdtStartTime;
-    });
+    std::sort(result.begin(), result.end(),
+              [](const auto& a, const auto& b) { return a.FdtStartTime > b.FdtStartTime; });
     return result;
 }
 

@@ -12,8 +12,7 @@ namespace zsim {
 // Driver keys arrive as "<account>.<driver number>"; an unknown driver
 // gets a record with its error set.
 TTTWArrayOfTotalWorkingTime TotalsForDrivers(SimStore& store, int accountId,
-                                             const QStringList& driverKeys, double from,
-                                             double to);
+                                             const QStringList& driverKeys, double from, double to);
 // Activities of one driver (or of every driver whose number is LIKE the
 // pattern, when given), newest first.
 TTTWArrayOfWorkingTimes DetailForDrivers(SimStore& store, int accountId, const QString& driverNo,

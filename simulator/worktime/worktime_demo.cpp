@@ -147,7 +147,8 @@ TDayPlan PlanDay(TSplitMix& rng, TDemoProfile profile, int weekday) {
         }
         const bool forced = faults.longStretch && s == 1;
         const bool lunch = s == lunchAt;
-        if (!forced && (lunch || contDrive + len > kDriveStretch || contWork + len > kWorkStretch)) {
+        if (!forced &&
+            (lunch || contDrive + len > kDriveStretch || contWork + len > kWorkStretch)) {
             st.append({kCodeRest, lunch ? rng.Minutes5(45, 70) : rng.Minutes5(45, 50)});
             contDrive = 0;
             contWork = 0;
@@ -166,7 +167,7 @@ TDayPlan PlanDay(TSplitMix& rng, TDemoProfile profile, int weekday) {
         for (qsizetype k = st.size() - 1; k >= 0 && excess > 0; --k) {
             if (st[k].code != kCodeDriving)
                 continue;
-            const int cut = qMin(excess, st[k].minutes - 30);
+            const int cut = qBound(0, st[k].minutes - 30, excess);
             st[k].minutes -= cut;
             excess -= cut;
         }
@@ -174,7 +175,9 @@ TDayPlan PlanDay(TSplitMix& rng, TDemoProfile profile, int weekday) {
     return plan;
 }
 
-bool IsWorkingDay(QDate day) { return day.dayOfWeek() <= 5; }
+bool IsWorkingDay(QDate day) {
+    return day.dayOfWeek() <= 5;
+}
 
 class TEmitter {
 public:
@@ -247,7 +250,8 @@ QList<TActivity> GenerateDemoActivities(const TDemoDriver& driver, QDate firstDa
             if (plan.restBefore == kShortRest)
                 t = reached + Mins(kShortRest);
             else if (plan.restBefore == kReducedRest)
-                t = qMax(ToSecs(LocalToUtc(DayNumber(day) + 5 / 24.0)), reached + Mins(kReducedRest));
+                t = qMax(ToSecs(LocalToUtc(DayNumber(day) + 5 / 24.0)),
+                         reached + Mins(kReducedRest));
             else
                 t = qMax(t, reached + Mins(plan.restBefore));
             out.Emit(kCodeRest, reached, t);

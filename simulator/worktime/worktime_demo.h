@@ -6,10 +6,13 @@
 
 namespace zsim {
 
-// Kinds of demo drivers. Day and Night keep to every rule; Infractions is a
-// day driver who, every week, drives 5 h without a break on Tuesday, extends
-// his daily driving beyond 9 h on Monday, Tuesday and Wednesday (the third
-// time is one too many) and rests only 8 h on Wednesday night.
+// Kinds of demo drivers. Day (service from 04:30-07:00) and Night (from
+// 20:30-22:30) keep to every rule with the default thresholds. Infractions is
+// a day driver who, every week, extends his daily driving beyond 9 h on
+// Monday, Tuesday and Wednesday (the third time is one too many), drives 5 h
+// on Tuesday with only a delivery between two drives (which often takes his
+// work past 6 h without a break too) and rests only 8 h on Wednesday night, so
+// that he starts Thursday in the small hours.
 enum class TDemoProfile { Day, Night, Infractions };
 
 struct TDemoPlace {

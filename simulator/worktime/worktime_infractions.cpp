@@ -67,10 +67,9 @@ void CheckDays(const QList<TDutyDay>& days, const TRegulation& r, TCollector& ou
                 out.AddDuration(itDailyDriving, d.start, d.end, d.driving, r.extendedDailyDriving,
                                 QStringLiteral("Conduite journalière au-delà du maximum étendu"));
             else if (extended >= r.extendedDrivingsPerWeek)
-                out.AddDuration(
-                    itDailyDriving, d.start, d.end, d.driving, r.dailyDriving,
-                    QStringLiteral("Conduite étendue plus de %1 fois dans la semaine")
-                        .arg(r.extendedDrivingsPerWeek));
+                out.AddDuration(itDailyDriving, d.start, d.end, d.driving, r.dailyDriving,
+                                QStringLiteral("Conduite étendue plus de %1 fois dans la semaine")
+                                    .arg(r.extendedDrivingsPerWeek));
             ++extended;
         }
 
@@ -113,8 +112,8 @@ void CheckDays(const QList<TDutyDay>& days, const TRegulation& r, TCollector& ou
                                 QStringLiteral("Repos hebdomadaire commencé après six jours"));
             if (!d.restOngoing && d.weeklyRest == TWeeklyRest::Reduced) {
                 if (lastWeeklyReduced)
-                    out.AddDuration(itWeeklyRest, d.restStart, d.restEnd,
-                                    d.restEnd - d.restStart, r.weeklyRest,
+                    out.AddDuration(itWeeklyRest, d.restStart, d.restEnd, d.restEnd - d.restStart,
+                                    r.weeklyRest,
                                     QStringLiteral("Deux repos hebdomadaires réduits de suite"));
                 lastWeeklyReduced = true;
             } else if (d.weeklyRest == TWeeklyRest::Regular) {

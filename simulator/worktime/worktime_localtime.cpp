@@ -23,15 +23,25 @@ bool IsSummer(TDateTime instant) {
 
 } // namespace
 
-TDateTime DayNumber(QDate date) { return TDateTime(kEpoch.daysTo(date)); }
+TDateTime DayNumber(QDate date) {
+    return TDateTime(kEpoch.daysTo(date));
+}
 
-QDate DateOfDay(TDateTime day) { return kEpoch.addDays(qint64(std::floor(day))); }
+QDate DateOfDay(TDateTime day) {
+    return kEpoch.addDays(qint64(std::floor(day)));
+}
 
-int LocalOffsetHours(TDateTime utc) { return IsSummer(utc) ? 2 : 1; }
+int LocalOffsetHours(TDateTime utc) {
+    return IsSummer(utc) ? 2 : 1;
+}
 
-TDateTime UtcToLocal(TDateTime utc) { return utc + LocalOffsetHours(utc) / 24.0; }
+TDateTime UtcToLocal(TDateTime utc) {
+    return utc + LocalOffsetHours(utc) / 24.0;
+}
 
-TDateTime LocalToUtc(TDateTime local) { return local - (IsSummer(local) ? 2 : 1) / 24.0; }
+TDateTime LocalToUtc(TDateTime local) {
+    return local - (IsSummer(local) ? 2 : 1) / 24.0;
+}
 
 TDateTime LocalDayStartUtc(TDateTime utc) {
     return LocalToUtc(std::floor(UtcToLocal(utc)));

@@ -7,9 +7,13 @@
 
 namespace zsim::detail {
 
-qint64 ToSecs(TDateTime t) { return std::llround(t * double(kDay)); }
+qint64 ToSecs(TDateTime t) {
+    return std::llround(t * double(kDay));
+}
 
-TDateTime FromSecs(qint64 s) { return s / double(kDay); }
+TDateTime FromSecs(qint64 s) {
+    return s / double(kDay);
+}
 
 qint64 Overlap(qint64 a0, qint64 a1, qint64 b0, qint64 b1) {
     return qMax<qint64>(0, qMin(a1, b1) - qMax(a0, b0));
@@ -269,8 +273,12 @@ qint64 NightOverlap(qint64 start, qint64 end, const TRegulation& r, qint64* firs
     return total;
 }
 
-qint64 WeekStart(qint64 utc) { return ToSecs(LocalWeekStartUtc(FromSecs(utc))); }
+qint64 WeekStart(qint64 utc) {
+    return ToSecs(LocalWeekStartUtc(FromSecs(utc)));
+}
 
-qint64 NextWeekStart(qint64 weekStart) { return WeekStart(weekStart + 7 * kDay + 12 * kHour); }
+qint64 NextWeekStart(qint64 weekStart) {
+    return WeekStart(weekStart + 7 * kDay + 12 * kHour);
+}
 
 } // namespace zsim::detail

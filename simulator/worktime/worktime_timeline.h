@@ -18,8 +18,12 @@ inline constexpr qint64 kDay = 86400;
 // 270 minutes instead of drifting a hair above or below.
 qint64 ToSecs(TDateTime t);
 TDateTime FromSecs(qint64 s);
-inline qint64 Mins(int minutes) { return minutes * kMinute; }
-inline double DaysOf(qint64 secs) { return secs / double(kDay); }
+inline qint64 Mins(int minutes) {
+    return minutes * kMinute;
+}
+inline double DaysOf(qint64 secs) {
+    return secs / double(kDay);
+}
 qint64 Overlap(qint64 a0, qint64 a1, qint64 b0, qint64 b1);
 
 // One activity (or the part of it that does not overlap the one before),
@@ -66,13 +70,13 @@ struct TDutyDay {
     qint64 driving = 0;
     qint64 work = 0;
     qint64 availability = 0;
-    qint64 breaks = 0; // time off inside the day in pieces of workBreakPart or more
+    qint64 breaks = 0;     // time off inside the day in pieces of workBreakPart or more
     qint64 restBefore = 0; // first day only: time off recorded before it
     bool night = false;
     bool closed = false; // a rest ends the day; otherwise it is still open
     qint64 restStart = 0;
     qint64 restEnd = 0;
-    qint64 restCounted = 0; // part of the rest inside the 24 hours (insufficient rests)
+    qint64 restCounted = 0;   // part of the rest inside the 24 hours (insufficient rests)
     bool restOngoing = false; // the rest reaches the horizon and may still grow
     TDailyRest dailyRest = TDailyRest::Unknown;
     TWeeklyRest weeklyRest = TWeeklyRest::None;

@@ -84,7 +84,7 @@ TTotalWorkingTime ComputeTotals(const QList<TActivity>& activities, TDateTime fr
         if (first < 0)
             first = a;
         last = qMax(last, b);
-        if (night > 0 && true)
+        if (night > 0 && (nightFirst < 0 || firstNightHere < nightFirst))
             nightFirst = firstNightHere;
     }
     t.pause = DaysOf(pause);

@@ -73,7 +73,9 @@ TRegulation ParseRegulation(const QString& text) {
 }
 
 QString InfractionLabel(int type) {
-    // The client matches these texts exactly against its type filter.
+    // The client matches these texts exactly against its list of infraction
+    // types; the weekly rest is not in that list (it only has a settings
+    // panel), so the client's type filter hides it.
     switch (type) {
     case itContinuousDriving:
         return QStringLiteral("Conduite continue");

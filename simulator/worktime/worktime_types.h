@@ -40,34 +40,34 @@ TActivityKind KindOfCode(int code);
 // text spells them; the key of that text, where there is one, follows each
 // field.
 struct TRegulation {
-    int fullBreak = 45;                // P1: break that ends a driving period
-    int splitBreakFirst = 15;          // P2: first part of a split break
-    int splitBreakSecond = 30;         // P3: second part of a split break
-    int maxContinuousDriving = 270;    // CC
-    int workBreak = 30;                // PT: break that ends a work period
-    int workBreakPart = 15;            // shortest piece of such a break
-    int maxContinuousWork = 360;       // TC
-    int longWorkDay = 540;             // beyond this daily work ...
-    int longWorkDayBreaks = 45;        // ... breaks must add up to this
-    int dailyDriving = 540;            // CJ2
-    int extendedDailyDriving = 600;    // CJ1
-    int extendedDrivingsPerWeek = 2;   // NCJE (a count)
-    int nightStart = 1320;             // DHN: local minutes after midnight
-    int nightEnd = 300;                // FHN
-    int dailyServiceNight = 600;       // TJN
-    int dailyService = 720;            // TJ
-    int splitRestFirst = 180;          // RJF1
-    int splitRestSecond = 540;         // RJF2
-    int dailyRest = 660;               // RJ
-    int reducedDailyRest = 540;        // RR
-    int reducedRestsAllowed = 3;       // NRR (a count)
-    int amplitudeRegularRest = 780;    // ARJ
-    int amplitudeReducedRest = 900;    // ARR
-    int weeklyDriving = 3360;          // CH
-    int fortnightDriving = 5400;       // two consecutive weeks
-    int weeklyRest = 2700;             // regular weekly rest
-    int reducedWeeklyRest = 1440;      // shortest rest that counts as weekly
-    int maxWeeklyRestInterval = 8640;  // from one weekly rest to the next (6 x 24 h)
+    int fullBreak = 45;               // P1: break that ends a driving period
+    int splitBreakFirst = 15;         // P2: first part of a split break
+    int splitBreakSecond = 30;        // P3: second part of a split break
+    int maxContinuousDriving = 270;   // CC
+    int workBreak = 30;               // PT: break that ends a work period
+    int workBreakPart = 15;           // shortest piece of such a break
+    int maxContinuousWork = 360;      // TC
+    int longWorkDay = 540;            // beyond this daily work ...
+    int longWorkDayBreaks = 45;       // ... breaks must add up to this
+    int dailyDriving = 540;           // CJ2
+    int extendedDailyDriving = 600;   // CJ1
+    int extendedDrivingsPerWeek = 2;  // NCJE (a count)
+    int nightStart = 1320;            // DHN: local minutes after midnight
+    int nightEnd = 300;               // FHN
+    int dailyServiceNight = 600;      // TJN
+    int dailyService = 720;           // TJ
+    int splitRestFirst = 180;         // RJF1
+    int splitRestSecond = 540;        // RJF2
+    int dailyRest = 660;              // RJ
+    int reducedDailyRest = 540;       // RR
+    int reducedRestsAllowed = 3;      // NRR (a count)
+    int amplitudeRegularRest = 780;   // ARJ
+    int amplitudeReducedRest = 900;   // ARR
+    int weeklyDriving = 3360;         // CH
+    int fortnightDriving = 5400;      // two consecutive weeks
+    int weeklyRest = 2700;            // regular weekly rest
+    int reducedWeeklyRest = 1440;     // shortest rest that counts as weekly
+    int maxWeeklyRestInterval = 8640; // from one weekly rest to the next (6 x 24 h)
 };
 
 // Reads the account's parameters text "KEY=minutes;KEY=minutes;..." over the

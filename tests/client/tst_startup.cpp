@@ -176,7 +176,8 @@ void Tst_Startup::agentSelfRepair() {
     if (!backup.isEmpty())
         WriteFile(path("vth.dat"), backup);
     if (!agent.isEmpty())
-        QFile::setPermissions(path("vorpelthread"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path("vorpelthread"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QTEST(int(RepairAgentProgram(path("vorpelthread"), path("vth.dat"))), "action");
     QTEST(ReadFile(path("vorpelthread")), "agentAfter");
@@ -198,19 +199,26 @@ void Tst_Startup::loginFocusFollowsRememberedFields_data() {
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("focused");
-    QTest::newRow("nothing") << "" << "" << "edAccount";
-    QTest::newRow("account only") << "acme" << "" << "edLogin";
-    QTest::newRow("both") << "acme" << "bob" << "edPwd";
-    QTest::newRow("user only") << "" << "bob" << "edAccount";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "edAccount";
+    QTest::newRow("account only") << "acme"
+                                  << ""
+                                  << "edLogin";
+    QTest::newRow("both") << "acme"
+                          << "bob"
+                          << "edPwd";
+    QTest::newRow("user only") << ""
+                               << "bob"
+                               << "edAccount";
 }
 
 void Tst_Startup::loginFocusFollowsRememberedFields() {
     QFETCH(QString, account);
     QFETCH(QString, user);
     QFETCH(QString, focused);
-    WriteFile(path("Tarvelinaro.ini"), QString("[GUI]\nLastAccount=%1\nLastUserLogin=%2\n")
-                                           .arg(account, user)
-                                           .toUtf8());
+    WriteFile(path("Tarvelinaro.ini"),
+              QString("[GUI]\nLastAccount=%1\nLastUserLogin=%2\n").arg(account, user).toUtf8());
     auto frm = start();
     frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
@@ -291,7 +299,8 @@ void Tst_Startup::debugSwitchShowsTabsAndTraces() {
         QString::fromUtf8(ReadFile(path("Trace.log"))).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(fileLines.size(), 2);
     // Month-first stamp of the file, a tab, then the list line.
-    QVERIFY(QRegularExpression(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\t\d\d/\d\d/\d{4} .*;POSITIONS;BEGIN$)")
+    QVERIFY(QRegularExpression(
+                R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\t\d\d/\d\d/\d{4} .*;POSITIONS;BEGIN$)")
                 .match(fileLines[0])
                 .hasMatch());
 }

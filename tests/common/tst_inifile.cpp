@@ -39,26 +39,46 @@ void Tst_IniFile::readsLikeProfileRoutines_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << QByteArray("[GUI]\nLastAccount=acme\n") << "GUI" << "LastAccount" << "acme";
-    QTest::newRow("case-insensitive names")
-        << QByteArray("[gui]\nlastaccount=acme\n") << "GUI" << "LastAccount" << "acme";
+    QTest::newRow("plain") << QByteArray("[GUI]\nLastAccount=acme\n") << "GUI"
+                           << "LastAccount"
+                           << "acme";
+    QTest::newRow("case-insensitive names") << QByteArray("[gui]\nlastaccount=acme\n") << "GUI"
+                                            << "LastAccount"
+                                            << "acme";
     QTest::newRow("commas kept") << QByteArray("[DEPOT]\nAddrStreet=12, rue de la Paix\n")
-                                 << "DEPOT" << "AddrStreet" << "12, rue de la Paix";
+                                 << "DEPOT"
+                                 << "AddrStreet"
+                                 << "12, rue de la Paix";
     QTest::newRow("surrounding quotes dropped")
-        << QByteArray("[DEPOT]\nAddrCity=\"Saint-Étienne\"\n") << "DEPOT" << "AddrCity"
+        << QByteArray("[DEPOT]\nAddrCity=\"Saint-Étienne\"\n") << "DEPOT"
+        << "AddrCity"
         << "Saint-Étienne";
     QTest::newRow("spaces around =") << QByteArray("[Options]\n  Debug = 1 \n") << "Options"
-                                     << "Debug" << "1";
-    QTest::newRow("CRLF") << QByteArray("[A]\r\nk=v\r\n") << "A" << "k" << "v";
-    QTest::newRow("ansi bytes") << QByteArray("[DEPOT]\nAddrCity=Orl\xe9" "ans\n") << "DEPOT"
-                                << "AddrCity" << "Orléans";
-    QTest::newRow("utf-8 bytes") << QByteArray("[DEPOT]\nAddrCity=Orl\xc3\xa9" "ans\n")
-                                 << "DEPOT" << "AddrCity" << "Orléans";
-    QTest::newRow("key of another section not found")
-        << QByteArray("[A]\nk=v\n[B]\nx=y\n") << "B" << "k" << "<def>";
-    QTest::newRow("comment ignored") << QByteArray("[A]\n;k=v\n") << "A" << "k" << "<def>";
-    QTest::newRow("equals sign in value") << QByteArray("[Database]\nConnectionString=a=b;c=d\n")
-                                          << "Database" << "ConnectionString" << "a=b;c=d";
+                                     << "Debug"
+                                     << "1";
+    QTest::newRow("CRLF") << QByteArray("[A]\r\nk=v\r\n") << "A"
+                          << "k"
+                          << "v";
+    QTest::newRow("ansi bytes") << QByteArray("[DEPOT]\nAddrCity=Orl\xe9"
+                                              "ans\n")
+                                << "DEPOT"
+                                << "AddrCity"
+                                << "Orléans";
+    QTest::newRow("utf-8 bytes") << QByteArray("[DEPOT]\nAddrCity=Orl\xc3\xa9"
+                                               "ans\n")
+                                 << "DEPOT"
+                                 << "AddrCity"
+                                 << "Orléans";
+    QTest::newRow("key of another section not found") << QByteArray("[A]\nk=v\n[B]\nx=y\n") << "B"
+                                                      << "k"
+                                                      << "<def>";
+    QTest::newRow("comment ignored") << QByteArray("[A]\n;k=v\n") << "A"
+                                     << "k"
+                                     << "<def>";
+    QTest::newRow("equals sign in value")
+        << QByteArray("[Database]\nConnectionString=a=b;c=d\n") << "Database"
+        << "ConnectionString"
+        << "a=b;c=d";
 }
 
 void Tst_IniFile::readsLikeProfileRoutines() {
@@ -107,9 +127,10 @@ void Tst_IniFile::optionsDefaultsAndFallbacks_data() {
     QTest::addColumn<bool>("attachment");
 
     QTest::newRow("no file") << QByteArray() << true << false << 30 << false << false << false;
-    QTest::newRow("all set") << QByteArray("[Options]\nDisplayDiagram=0\nAnalyzeCurrentWorkingTime=1\n"
-                                           "MaxCurrentWorkingTimeDuration=45\nDisplayFullVehicleName=1\n"
-                                           "Debug=1\nSoapAttachment=1\n")
+    QTest::newRow("all set") << QByteArray(
+                                    "[Options]\nDisplayDiagram=0\nAnalyzeCurrentWorkingTime=1\n"
+                                    "MaxCurrentWorkingTimeDuration=45\nDisplayFullVehicleName=1\n"
+                                    "Debug=1\nSoapAttachment=1\n")
                              << false << true << 45 << true << true << true;
     QTest::newRow("switches only on 1")
         << QByteArray("[Options]\nDisplayDiagram=2\nDebug=yes\nSoapAttachment=2\n") << false
@@ -145,8 +166,8 @@ void Tst_IniFile::depotFallsBackToNoPosition_data() {
         << QByteArray("[DEPOT]\nLatitude=abc\nLongitude=4.8\n") << -91.0 << -181.0;
     QTest::newRow("comma decimal is not a number")
         << QByteArray("[DEPOT]\nLatitude=45,7\nLongitude=4.8\n") << -91.0 << -181.0;
-    QTest::newRow("longitude empty") << QByteArray("[DEPOT]\nLatitude=45.7\nLongitude=\n") << -91.0
-                                     << -181.0;
+    QTest::newRow("longitude empty")
+        << QByteArray("[DEPOT]\nLatitude=45.7\nLongitude=\n") << -91.0 << -181.0;
 }
 
 void Tst_IniFile::depotFallsBackToNoPosition() {

@@ -17,7 +17,9 @@ using namespace zsim;
 
 namespace {
 
-int Minutes(double days) { return qRound(days * 1440); }
+int Minutes(double days) {
+    return qRound(days * 1440);
+}
 
 // A local date and time "yyyy-MM-dd HH:mm" as a UTC date-time.
 TDateTime Utc(const QString& local) {
@@ -151,6 +153,8 @@ private slots:
 
     void infractionThresholds_data();
     void infractionThresholds();
+    void runningRestIsNotJudgedYet_data();
+    void runningRestIsNotJudgedYet();
     void infractionsKeepToThePeriod();
     void infractionRecordDescribesTheDriver();
 
@@ -193,11 +197,16 @@ void Tst_worktime::utcToLocal() {
 void Tst_worktime::localToUtc_data() {
     QTest::addColumn<QString>("local");
     QTest::addColumn<QString>("utc");
-    QTest::newRow("winter") << "2024-01-15 12:00" << "2024-01-15 11:00";
-    QTest::newRow("minute before March switch") << "2024-03-30 23:59" << "2024-03-30 22:59";
-    QTest::newRow("March switch day 00:00") << "2024-03-31 00:00" << "2024-03-30 22:00";
-    QTest::newRow("minute before October switch") << "2024-10-26 23:59" << "2024-10-26 21:59";
-    QTest::newRow("October switch day 00:00") << "2024-10-27 00:00" << "2024-10-26 23:00";
+    QTest::newRow("winter") << "2024-01-15 12:00"
+                            << "2024-01-15 11:00";
+    QTest::newRow("minute before March switch") << "2024-03-30 23:59"
+                                                << "2024-03-30 22:59";
+    QTest::newRow("March switch day 00:00") << "2024-03-31 00:00"
+                                            << "2024-03-30 22:00";
+    QTest::newRow("minute before October switch") << "2024-10-26 23:59"
+                                                  << "2024-10-26 21:59";
+    QTest::newRow("October switch day 00:00") << "2024-10-27 00:00"
+                                              << "2024-10-26 23:00";
 }
 
 void Tst_worktime::localToUtc() {
@@ -247,9 +256,8 @@ const QString kDayScript =
 void Tst_worktime::totalsOfAHandCheckedDay() {
     TStrip s(QStringLiteral("2024-01-09 00:00"));
     s.Run(kDayScript);
-    const TTotalWorkingTime t =
-        ComputeTotals(s.activities, Utc("2024-01-09 00:00"), Utc("2024-01-10 00:00"),
-                      Utc("2024-01-10 12:00"));
+    const TTotalWorkingTime t = ComputeTotals(s.activities, Utc("2024-01-09 00:00"),
+                                              Utc("2024-01-10 00:00"), Utc("2024-01-10 12:00"));
     QCOMPARE(t.driverNo, QStringLiteral("D42"));
     QCOMPARE(Minutes(t.driving), 510);
     QCOMPARE(Minutes(t.working), 90);
@@ -272,17 +280,19 @@ void Tst_worktime::nightHours_data() {
     QTest::addColumn<int>("standByNight");
     QTest::addColumn<QTime>("nightStart");
     // The night runs from 22:00 to 05:00 local.
-    QTest::newRow("04:00 start in winter")
-        << "2024-01-09 04:00" << "W30 D90 A30" << 30 << 30 << 0 << QTime(4, 0);
-    QTest::newRow("04:00 start in summer")
-        << "2024-07-09 04:00" << "W30 D90 A30" << 30 << 30 << 0 << QTime(4, 0);
-    QTest::newRow("evening until midnight")
-        << "2024-01-09 18:00" << "D180 A60 W60 D60" << 60 << 60 << 0 << QTime(22, 0);
+    QTest::newRow("04:00 start in winter") << "2024-01-09 04:00"
+                                           << "W30 D90 A30" << 30 << 30 << 0 << QTime(4, 0);
+    QTest::newRow("04:00 start in summer") << "2024-07-09 04:00"
+                                           << "W30 D90 A30" << 30 << 30 << 0 << QTime(4, 0);
+    QTest::newRow("evening until midnight") << "2024-01-09 18:00"
+                                            << "D180 A60 W60 D60" << 60 << 60 << 0 << QTime(22, 0);
     QTest::newRow("evening until midnight in summer")
-        << "2024-07-09 18:00" << "D180 A60 W60 D60" << 60 << 60 << 0 << QTime(22, 0);
-    QTest::newRow("availability at 04:30")
-        << "2024-01-09 04:30" << "A45 D60" << 0 << 0 << 30 << QTime(4, 30);
-    QTest::newRow("day service") << "2024-01-09 05:00" << "W60 D600" << 0 << 0 << 0 << QTime();
+        << "2024-07-09 18:00"
+        << "D180 A60 W60 D60" << 60 << 60 << 0 << QTime(22, 0);
+    QTest::newRow("availability at 04:30") << "2024-01-09 04:30"
+                                           << "A45 D60" << 0 << 0 << 30 << QTime(4, 30);
+    QTest::newRow("day service") << "2024-01-09 05:00"
+                                 << "W60 D600" << 0 << 0 << 0 << QTime();
 }
 
 void Tst_worktime::nightHours() {
@@ -333,12 +343,12 @@ void Tst_worktime::mileageIsSharedAcrossThePeriodEdge() {
     TStrip s(QStringLiteral("2024-01-09 23:00"));
     s.Run(QStringLiteral("D120:120 W30 D30:-20"));
     const TDateTime now = s.Now() + 1;
-    QCOMPARE(ComputeTotals(s.activities, Utc("2024-01-09 00:00"), Utc("2024-01-10 00:00"), now)
-                 .mileage,
-             60000);
-    QCOMPARE(ComputeTotals(s.activities, Utc("2024-01-10 00:00"), Utc("2024-01-11 00:00"), now)
-                 .mileage,
-             60000);
+    QCOMPARE(
+        ComputeTotals(s.activities, Utc("2024-01-09 00:00"), Utc("2024-01-10 00:00"), now).mileage,
+        60000);
+    QCOMPARE(
+        ComputeTotals(s.activities, Utc("2024-01-10 00:00"), Utc("2024-01-11 00:00"), now).mileage,
+        60000);
 }
 
 void Tst_worktime::runningActivityLastsUntilNow() {
@@ -374,17 +384,14 @@ void Tst_worktime::weekCounters_data() {
                DrivingDay(300)
         << "2024-01-11 12:00" << 2 << 2;
     QTest::newRow("last week's do not count")
-        << DrivingDay(541) + " R600 W60 @2024-01-15T06:00 " + DrivingDay(480)
-        << "2024-01-15 18:00" << 0 << 0;
-    QTest::newRow("3 h then 9 h is a split regular rest")
-        << "W240 R180 W240 R540 W60"
-        << "2024-01-09 06:00" << 0 << 0;
-    QTest::newRow("2 h 55 then 9 h is a reduced rest")
-        << "W240 R175 W240 R540 W60"
-        << "2024-01-09 06:00" << 0 << 1;
-    QTest::newRow("a reduced rest still running is not counted")
-        << "W480 R600"
-        << "2024-01-09 00:00" << 0 << 0;
+        << DrivingDay(541) + " R600 W60 @2024-01-15T06:00 " + DrivingDay(480) << "2024-01-15 18:00"
+        << 0 << 0;
+    QTest::newRow("3 h then 9 h is a split regular rest") << "W240 R180 W240 R540 W60"
+                                                          << "2024-01-09 06:00" << 0 << 0;
+    QTest::newRow("2 h 55 then 9 h is a reduced rest") << "W240 R175 W240 R540 W60"
+                                                       << "2024-01-09 06:00" << 0 << 1;
+    QTest::newRow("a reduced rest still running is not counted") << "W480 R600"
+                                                                 << "2024-01-09 00:00" << 0 << 0;
 }
 
 void Tst_worktime::weekCounters() {
@@ -464,15 +471,15 @@ void Tst_worktime::infractionThresholds_data() {
         "W240 R600 W240 R600 W240 R600 W240 R2700 W240 R600 W240 R660", itReducedDailyRests);
 
     row("weekly driving 56h", DrivingDays({600, 600, 540, 540, 540, 540}), itWeeklyDriving);
-    row("weekly driving 56h01", DrivingDays({600, 600, 540, 540, 540, 541}), itWeeklyDriving,
-        3361, 3360);
+    row("weekly driving 56h01", DrivingDays({600, 600, 540, 540, 540, 541}), itWeeklyDriving, 3361,
+        3360);
 
     const QString week1 = DrivingDays({600, 600, 540, 540, 540, 540});
     row("fortnight driving 90h", week1 + " @2024-01-15T06:00 " + DrivingDays({600, 600, 540, 300}),
         itFortnightDriving);
     row("fortnight driving 90h01",
-        week1 + " @2024-01-15T06:00 " + DrivingDays({600, 600, 540, 301}), itFortnightDriving,
-        5401, 5400);
+        week1 + " @2024-01-15T06:00 " + DrivingDays({600, 600, 540, 301}), itFortnightDriving, 5401,
+        5400);
 
     // From a weekly rest ending Monday 06:00 to the next one, Sunday 06:00.
     auto sixDays = [](int lastService) {
@@ -483,8 +490,8 @@ void Tst_worktime::infractionThresholds_data() {
     row("weekly rest after 144h01", sixDays(241), itWeeklyRest, 8641, 8640, "2024-01-06 06:00");
     row("reduced, regular, reduced weekly rests", "W480 R1800 W480 R2700 W480 R1800 W480 R660",
         itWeeklyRest);
-    row("two reduced weekly rests in a row", "W480 R1800 W480 R1800 W480 R660", itWeeklyRest,
-        1800, 2700);
+    row("two reduced weekly rests in a row", "W480 R1800 W480 R1800 W480 R660", itWeeklyRest, 1800,
+        2700);
 }
 
 void Tst_worktime::infractionThresholds() {
@@ -497,7 +504,8 @@ void Tst_worktime::infractionThresholds() {
     TStrip s(start);
     s.Run(script);
     const TDateTime now = s.Now() + 1;
-    const QList<TWorkingTimeAlert> alerts = DetectInfractions(s.activities, Utc(start) - 1, now, now);
+    const QList<TWorkingTimeAlert> alerts =
+        DetectInfractions(s.activities, Utc(start) - 1, now, now);
 
     // Durations travel as fractions of a day, counts as they are.
     const double unit = type == itReducedDailyRests ? 1 : 1440;
@@ -516,12 +524,33 @@ void Tst_worktime::infractionThresholds() {
         QVERIFY2(ofType.isEmpty(), qPrintable(QStringLiteral("raised: ") + ofType.join(u' ')));
 }
 
+void Tst_worktime::runningRestIsNotJudgedYet_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("raised");
+    // Service 06:00-16:00, then 8 h 30 of rest by 00:30, the moment of the
+    // computation: too short if it ends there, but it may still reach 9 h.
+    QTest::newRow("rest still running") << "W600 R510" << false;
+    QTest::newRow("rest ended by service") << "W600 R510 W1" << true;
+}
+
+void Tst_worktime::runningRestIsNotJudgedYet() {
+    QFETCH(QString, script);
+    TStrip s(QStringLiteral("2024-01-08 06:00"));
+    s.Run(script);
+    const TDateTime now = s.Now();
+    bool raised = false;
+    for (const TWorkingTimeAlert& a : DetectInfractions(s.activities, now - 1, now, now))
+        raised = raised || a.type == itDailyRestMinimum;
+    QTEST(raised, "raised");
+}
+
 void Tst_worktime::infractionsKeepToThePeriod() {
     TStrip s(QStringLiteral("2024-01-08 06:00"));
     s.Run(QStringLiteral("D271 R660 @2024-01-10T06:00 W60 R660"));
     const TDateTime now = s.Now();
     auto continuousDriving = [&](const char* from, const char* to) {
-        for (const TWorkingTimeAlert& a : DetectInfractions(s.activities, Utc(from), Utc(to), now)) {
+        for (const TWorkingTimeAlert& a :
+             DetectInfractions(s.activities, Utc(from), Utc(to), now)) {
             if (a.type == itContinuousDriving)
                 return true;
         }
@@ -562,9 +591,9 @@ bool SameActivity(const TActivity& a, const TActivity& b) {
     return a.driverNo == b.driverNo && a.driverName == b.driverName && a.objectNo == b.objectNo &&
            a.objectName == b.objectName && a.id == b.id && a.start == b.start && a.end == b.end &&
            a.code == b.code && a.startOdometer == b.startOdometer &&
-           a.endOdometer == b.endOdometer && a.startLat == b.startLat &&
-           a.startLon == b.startLon && a.endLat == b.endLat && a.endLon == b.endLon &&
-           a.startPlace == b.startPlace && a.endPlace == b.endPlace;
+           a.endOdometer == b.endOdometer && a.startLat == b.startLat && a.startLon == b.startLon &&
+           a.endLat == b.endLat && a.endLon == b.endLon && a.startPlace == b.startPlace &&
+           a.endPlace == b.endPlace;
 }
 
 bool SameActivities(const QList<TActivity>& x, const QList<TActivity>& y) {
@@ -578,8 +607,8 @@ void Tst_worktime::generatorIsDeterministic() {
     const QList<TActivity> first =
         GenerateDemoActivities(DemoDriver(), monday, 28, 7, TDemoProfile::Day);
     QVERIFY(!first.isEmpty());
-    QVERIFY(SameActivities(
-        first, GenerateDemoActivities(DemoDriver(), monday, 28, 7, TDemoProfile::Day)));
+    QVERIFY(SameActivities(first,
+                           GenerateDemoActivities(DemoDriver(), monday, 28, 7, TDemoProfile::Day)));
     QVERIFY(!SameActivities(
         first, GenerateDemoActivities(DemoDriver(), monday, 28, 8, TDemoProfile::Day)));
 }
