@@ -1,11 +1,10 @@
 // vorpelthread: the request agent, started by the client once per heavy
-// request with the path of a request file as its only argument.
-#include "paths.h"
+// request with the path of a request file as its only argument. It shows no
+// window and keeps nothing between runs.
+#include "agent.h"
 #include "u_rms_const.h"
 
 #include <QCoreApplication>
-
-#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -15,8 +14,6 @@ int main(int argc, char* argv[]) {
     if (args.size() < 2)
         return 1; // nothing to do without a request file
 
-    // Request handling arrives with the exchange library; until then the
-    // agent answers nothing and the client's wait ends on its time-out.
-    std::fprintf(stderr, "vorpelthread: request handling is not available in this build\n");
-    return 2;
+    TAgentData data;
+    return DoAction(data, args.at(1));
 }

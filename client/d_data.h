@@ -2,6 +2,7 @@
 
 #include "tdatetime.h"
 #include "u_MultiLangue.h"
+#include "u_convert_data_type.h"
 #include "u_rms_records.h"
 #include "u_rms_services.h"
 #include "u_rms_tomtomwork_type.h"
@@ -100,8 +101,48 @@ public:
     // Empties and removes the exchange folder and frees the language list.
     void FreeTheUnit();
 
+    // Heavy requests through the request agent: each writes a request file,
+    // starts vorpelthread and waits (keeping the window alive) for its
+    // response file. Every one answers an empty list on any failure.
+    tarv::TRMSArrayOfUnitLocation GetMULTITHREADUnitsAndLastLocations();
+    tarv::TTTWArrayOfTotalWorkingTime GetMULTITHREADWorkingTime(const QStringList& drivers,
+                                                                tarv::TDateTime dtDay);
+    tarv::TTTWArrayOfWorkingTimes GetMULTITHREADDetailWorkingTime(const QString& sDriver,
+                                                                  const QString& sLikeDriver,
+                                                                  tarv::TDateTime dtFrom,
+                                                                  tarv::TDateTime dtTo);
+    tarv::TRMSArrayOfMessages GetMULTITHREADMessages(const std::vector<int>& unitIds, int iNbMax,
+                                                     const std::vector<int>& statusIds,
+                                                     tarv::TDateTime dtLastChange,
+                                                     tarv::TDateTime dtTo, tarv::TDateTime dtFrom);
+    tarv::TRMSArrayOfAlert GetMULTITHREADAlerts(tarv::TDateTime dtFrom, tarv::TDateTime dtTo);
+    tarv::TRMSArrayOfEntretien GetMULTITHREADEntretiens();
+    tarv::TTTWArrayOfWorkingTimesAlerts GetMULTITHREADWorkingTimesAlerts(int accountId,
+                                                                         const QString& sDriversNo,
+                                                                         tarv::TDateTime dtFrom,
+                                                                         tarv::TDateTime dtTo);
+    tarv::TRMSArrayOfOperation GetMULTITHREADPlanning(const QString& sCriteria);
+
+    // Writes the request, starts the agent and waits; true when the response
+    // file arrived.
+    bool RunAgentRequest(tarv::TTARVELRequestType type, const QString& requestPath,
+                         const QString& responsePath, const QStringList& params);
+    void WriteRequestFile(tarv::TTARVELRequestType type, const QString& requestPath,
+                          const QString& responsePath, const QStringList& params);
+
+    // How long to wait for the agent, and how often to look for its answer
+    // besides watching the exchange folder.
+    int FiAgentWaitLimitMs = 120000;
+    int FiAgentPollMs = 100;
+    // The exchange folder is watched so that a response is read as soon as
+    // it is renamed into place; without the watcher only the poll finds it.
+    bool bWatchExchangeFolder = true;
+
 private:
     void DataModuleCreate();
+    template <class D>
+    std::vector<D> AgentQuery(const char* operation, tarv::TTARVELRequestType type,
+                              const QStringList& params);
 };
 
 // The one data module of the client (null before creation).

@@ -44,6 +44,12 @@ IniFile::IniFile(const QString& path) : m_path(path) {
     load();
 }
 
+IniFile IniFile::FromText(const QString& text) {
+    IniFile ini;
+    ini.m_lines = SplitLines(text);
+    return ini;
+}
+
 void IniFile::load() {
     QFile f(m_path);
     if (!f.exists())
@@ -69,6 +75,8 @@ void IniFile::load() {
 }
 
 bool IniFile::save() const {
+    if (m_path.isEmpty())
+        return false;
     QString text;
     for (const QString& l : m_lines) {
         text += l;

@@ -13,6 +13,8 @@ namespace tarv {
 class IniFile {
 public:
     explicit IniFile(const QString& path);
+    // An ini text already in memory (nothing is written back).
+    static IniFile FromText(const QString& text);
 
     const QString& path() const { return m_path; }
 
@@ -31,6 +33,7 @@ public:
     bool WriteInteger(const QString& section, const QString& key, int value);
 
 private:
+    IniFile() = default;
     void load();
     bool save() const;
     qsizetype findSection(const QString& section) const;
