@@ -18,6 +18,8 @@
 #include "soapZAZEUserProxy.h"
 #include "soapZAZE_MAPProxy.h"
 
+#include <QSet>
+
 #include <mutex>
 
 namespace tarv {
@@ -159,8 +161,10 @@ TZazeServices::TZazeServices(bool agent) : d(std::make_unique<Impl>()) {
 TZazeServices::~TZazeServices() = default;
 
 void TZazeServices::InitWebServices(const QString& baseUrl, const QString& controlUrl) {
+    QSet<QString> proxied;
     d->ForEachBackendProxy([&](const char* name, struct soap* soap, const char*& endpoint) {
         const QString iface = QString::fromLatin1(name);
+        proxied.insert(iface);
         for (const TServiceInfo& s : ServiceCatalogue()) {
             if (iface != QLatin1String(s.interfaceName))
                 continue;
@@ -168,6 +172,16 @@ void TZazeServices::InitWebServices(const QString& baseUrl, const QString& contr
             d->SetEndpoint(soap, endpoint, iface, baseUrl + QString::fromLatin1(seg));
         }
     });
+    // The services configured without any of their operations called have
+    // no proxy here; their addresses are composed all the same, so that every
+    // interface of the catalogue has its URL.
+    for (const TServiceInfo& s : ServiceCatalogue()) {
+        const QString iface = QString::fromLatin1(s.interfaceName);
+        if (proxied.contains(iface) || iface == QLatin1String("ZAZEControl"))
+            continue;
+        const char* seg = (d->agent && s.agentSegment) ? s.agentSegment : s.segment;
+        d->urls[iface] = (baseUrl + QString::fromLatin1(seg)).toStdString();
+    }
     if (!d->agent && !controlUrl.isEmpty())
         d->SetEndpoint(d->ctl.soap, d->ctl.soap_endpoint, QStringLiteral("ZAZEControl"),
                        controlUrl);

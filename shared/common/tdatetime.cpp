@@ -7,6 +7,8 @@ namespace tarv {
 namespace {
 constexpr qint64 kMsPerDay = 86400000;
 const QDate kEpoch(1899, 12, 30);
+constexpr double kMinDays = -693594; // 31 Dec 0000, excluded
+constexpr double kMaxDays = 2958466; // 1 Jan 10000, excluded
 } // namespace
 
 TDateTime ToTDateTime(const QDateTime& dt) {
@@ -18,6 +20,11 @@ TDateTime ToTDateTime(const QDateTime& dt) {
 }
 
 QDateTime FromTDateTime(TDateTime value, Qt::TimeSpec spec) {
+    // Only the years 1 to 9999 are dates (0001-01-01 is -693593): anything
+    // else, NaN and infinities included, read from a damaged file or typed
+    // into a request, is no date rather than an overflowing conversion.
+    if (!(value > kMinDays && value < kMaxDays))
+        return QDateTime();
     const double whole = std::trunc(value);
     const double frac = std::fabs(value - whole);
     qint64 ms = std::llround(frac * kMsPerDay);

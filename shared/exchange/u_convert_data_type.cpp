@@ -126,7 +126,11 @@ template <int N> void Unpack(QString& d, const ShortString<N>& r) {
     d = r.ToText();
 }
 void Unpack(QDateTime& d, TDateTime r) {
-    d = r != 0 ? FromTDateTime(r, Qt::UTC) : QDateTime();
+    // 0 stands for "no date": a value that reads as the instant 0 itself (one
+    // within half a millisecond of it, from a damaged file) is no date either,
+    // as writing it back would say.
+    const QDateTime dt = r != 0 ? FromTDateTime(r, Qt::UTC) : QDateTime();
+    d = dt.isValid() && ToTDateTime(dt) != 0 ? dt : QDateTime();
 }
 
 // Which backend field each record field carries: B(record field, backend

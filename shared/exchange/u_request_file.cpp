@@ -12,23 +12,39 @@
 
 namespace tarv {
 
+namespace {
+
+// A value as its line carries it. The reader trims a value and drops one
+// pair of surrounding quotes, as the profile routines do: a value this would
+// change (blanks at either end, or quotes around it) is written inside one
+// more pair of quotes, so it reads back as it was.
+QString LineValue(const QString& value) {
+    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+                        value.back() == value.front();
+    if (!quoted && value == value.trimmed())
+        return value;
+    return u'"' + value + u'"';
+}
+
+} // namespace
+
 QStringList RequestFileLines(const TRequest& r, const QDateTime& now) {
     QStringList lines{
         QStringLiteral("[header]"),
         QStringLiteral("Datetime=") + now.toString(QStringLiteral("yy:MM:dd hh:mm:ss:zzz")),
         QStringLiteral("Request=") + QString::number(int(r.type)),
-        QStringLiteral("Response=") + r.responsePath,
-        QStringLiteral("Account=") + r.account,
-        QStringLiteral("User=") + r.user,
+        QStringLiteral("Response=") + LineValue(r.responsePath),
+        QStringLiteral("Account=") + LineValue(r.account),
+        QStringLiteral("User=") + LineValue(r.user),
         QStringLiteral("Password=") + ProtectPassword(r.password),
         QStringLiteral("Debug=") + (r.debug ? u'1' : u'0'),
-        QStringLiteral("sBaseUrl=") + r.baseUrl,
+        QStringLiteral("sBaseUrl=") + LineValue(r.baseUrl),
     };
     for (int i = 1; i <= 6; ++i) {
         // A line break in a parameter would start a new key.
         QString value = r.Param(i);
         value.replace(u'\r', u' ').replace(u'\n', u' ');
-        lines.append(QStringLiteral("Param%1=").arg(i) + value);
+        lines.append(QStringLiteral("Param%1=").arg(i) + LineValue(value));
     }
     return lines;
 }

@@ -2,6 +2,7 @@
 // loopback, with a demo fleet, for the demo and the tests.
 #include "sim_context.h"
 #include "sim_server.h"
+#include "sim_webfleet.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,7 +29,11 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("Refuse toute connexion."));
     const QCommandLineOption down(QStringLiteral("control-down"),
                                   QStringLiteral("Service de contrôle injoignable."));
-    parser.addOptions({port, data, delay, fault, refuse, down});
+    const QCommandLineOption apikey(
+        QStringLiteral("webfleet-apikey"),
+        QStringLiteral("Clé d'intégrateur acceptée par l'interface WEBFLEET simulée."),
+        QStringLiteral("KEY"), QString::fromLatin1(zsim::kDefaultWebfleetApiKey));
+    parser.addOptions({port, data, delay, fault, refuse, down, apikey});
     parser.process(app);
 
     static zsim::TSimContext sim;
@@ -42,6 +47,7 @@ int main(int argc, char* argv[]) {
     sim.faults.soapFault = parser.isSet(fault);
     sim.faults.refuseLogin = parser.isSet(refuse);
     sim.faults.controlDown = parser.isSet(down);
+    zsim::SetWebfleetApiKey(parser.value(apikey));
 
     return zsim::Serve(parser.value(port).toInt(), [](int actual) {
         // Tests and scripts read this line to learn the port.

@@ -24,7 +24,7 @@ TOperationCriteria ParseOperationCriteria(const QString& text) {
             c.unitIds.push_back(id);
     }
     c.from = m.captured(2).toDouble();
-    c.to = m.captured(3).toDouble() + 1; // BETWEEN includes its upper day
+    c.to = m.captured(3).toDouble(); // BETWEEN includes both bounds
     c.valid = true;
     return c;
 }

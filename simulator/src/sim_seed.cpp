@@ -139,6 +139,10 @@ void SeedDemoAccount(SimStore& store) {
                          {"street", places[size_t(d.home)].street},
                          {"country", QStringLiteral("F")},
                          {"description", QString()},
+                         // Digital tachograph card issued in France.
+                         {"dt_cardid", QStringLiteral("1000") + d.number +
+                                           QStringLiteral("000000") + QString::number(i % 10)},
+                         {"dt_cardcountry", QStringLiteral("F")},
                          {"mobile", QStringLiteral("06 %1 %2 %3 %4")
                                         .arg(rnd.Int(10, 99))
                                         .arg(rnd.Int(10, 99))

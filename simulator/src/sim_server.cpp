@@ -2,9 +2,12 @@
 
 #include "sim_context.h"
 #include "sim_services.h"
+#include "sim_webfleet.h"
+#include "tdatetime.h"
 
 #include "soapH.h"
 
+#include <QDateTime>
 #include <QUrlQuery>
 
 #include <arpa/inet.h>
@@ -54,6 +57,11 @@ int HandleGet(struct soap* soap) {
                                      .toUtf8();
         return SendText(soap, 200, state);
     }
+    // GET /extern?account=..&action=..: the telematics platform's interface.
+    if (route == QLatin1String("/extern"))
+        return SendText(soap, 200,
+                        WebfleetAnswer(Sim().store, q < 0 ? QString() : path.mid(q + 1),
+                                       tarv::ToTDateTime(QDateTime::currentDateTimeUtc())));
     return 404;
 }
 

@@ -24,7 +24,12 @@
 #include "soapZAZE_MAPService.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <limits>
 
 namespace zsim {
 
@@ -59,6 +64,27 @@ QString Text(const std::string& s) {
 QString DriverNumber(const QString& key) {
     const qsizetype dot = key.indexOf(u'.');
     return dot < 0 ? key : key.mid(dot + 1);
+}
+
+// Status of a subscription for a WEBFLEET account that already has its
+// account here.
+constexpr int kAccountExists = 201;
+
+// A WEBFLEET account already served: a customer's (its WEBFLEET account name
+// is the account's sInfo4) or one subscribed before.
+bool WebfleetAccountTaken(const QString& name) {
+    const QString wanted = name.trimmed();
+    QSqlQuery q(Sim().store.Db());
+    q.exec(QStringLiteral("SELECT data FROM accounts UNION ALL SELECT data FROM subscriptions"));
+    while (q.next()) {
+        const QJsonObject o = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+        for (const char* key : {"sInfo4", "sTTWAccount"}) {
+            const QString held = o.value(QLatin1String(key)).toString().trimmed();
+            if (!held.isEmpty() && held.compare(wanted, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 xsd__base64Binary* AttachmentOf(struct soap* soap, const QByteArray& bytes) {
@@ -229,10 +255,14 @@ int GetOperationsWithCriteriaEx(uconst__TRMSSession* Session, const std::string&
         return InvalidSession(soap);
     const TOperationCriteria crit = ParseOperationCriteria(Text(sCriteria));
     TRMSArrayOfOperation ops;
+    // OPEBEGIN BETWEEN from AND to: selected by their start alone, both
+    // bounds included, whatever their end.
     if (crit.valid)
-        for (auto& o : Sim().store.Operations(c->accountId, crit.from, crit.to, 0))
-            if (std::find(crit.unitIds.begin(), crit.unitIds.end(), o.FUnittId) !=
-                crit.unitIds.end())
+        for (auto& o : Sim().store.Operations(c->accountId, std::numeric_limits<double>::lowest(),
+                                              crit.to + 1, 0))
+            if (o.FdtBegin >= crit.from && o.FdtBegin <= crit.to &&
+                std::find(crit.unitIds.begin(), crit.unitIds.end(), o.FUnittId) !=
+                    crit.unitIds.end())
                 ops.push_back(o);
     // Newest first, as the board asks.
     std::reverse(ops.begin(), ops.end());
@@ -546,8 +576,10 @@ int BrisalSubscribe(uconst__TRMSSubscription* subscription, int& r) override {
         r = 1;
         return SOAP_OK;
     }
-    // An account name already in use is refused.
-    r = Sim().store.AccountIdByName(s.FsTTWAccount) ? 2 : (Sim().store.Subscribe(s) > 0 ? 0 : 1);
+    // A WEBFLEET account already served is refused with the status the
+    // subscription form tells apart.
+    r = WebfleetAccountTaken(s.FsTTWAccount) ? kAccountExists
+                                             : (Sim().store.Subscribe(s) > 0 ? 0 : 1);
     return SOAP_OK;
 }
 int AddNewWebfleetUnit(int AccountId, const std::string& sObjectNo,

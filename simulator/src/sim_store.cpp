@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace zsim {
 
 namespace {
@@ -62,6 +64,8 @@ const char* const kSchema[] = {
     " start REAL, end REAL, code INT, data TEXT)",
     "CREATE INDEX IF NOT EXISTS activities_driver ON activities(driver_no, start)",
     "CREATE TABLE IF NOT EXISTS subscriptions(id INTEGER PRIMARY KEY AUTOINCREMENT, data TEXT)",
+    "CREATE TABLE IF NOT EXISTS driver_group_members(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " account_id INT, group_name TEXT, driver_no TEXT, UNIQUE(account_id, group_name, driver_no))",
 };
 
 } // namespace
@@ -106,14 +110,18 @@ void SimStore::Exec(const QString& sql) {
 
 int SimStore::InsertJson(const QString& table, const QVariantMap& columns,
                          const QJsonObject& data) {
-    QStringList names = columns.keys();
+    const QStringList keys = columns.keys();
+    QStringList names = keys;
     QStringList marks;
-    for (const QString& n : names)
+    for (const QString& n : keys)
         marks.append(u':' + n);
+    // Some rows are nothing but their record (no column is given).
+    names.append(QStringLiteral("data"));
+    marks.append(QStringLiteral(":data"));
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO %1(%2, data) VALUES(%3, :data)")
+    q.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                   .arg(table, names.join(u','), marks.join(u',')));
-    for (const QString& n : names)
+    for (const QString& n : keys)
         q.bindValue(u':' + n, columns.value(n));
     q.bindValue(QStringLiteral(":data"), JsonText(data));
     if (!q.exec())
@@ -650,6 +658,182 @@ QList<QPair<QString, QString>> SimStore::Drivers(int accountId) {
     q.exec();
     while (q.next())
         r.append({q.value(0).toString(), q.value(1).toString()});
+    return r;
+}
+
+std::optional<int> SimStore::AccountIdByWebfleetLogin(const QString& account, const QString& user,
+                                                      const QString& password) {
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("SELECT id, data FROM accounts ORDER BY id"));
+    while (q.next()) {
+        const auto a = Rec<TRMSAccountData>(q.value(1));
+        if (a.FsInfo4 == account && a.FsInfo5 == user && a.FsInfo6 == password)
+            return q.value(0).toInt();
+    }
+    return std::nullopt;
+}
+
+static TStoredDriver DriverOfRow(const QSqlQuery& q) {
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+            JsonObj(q.value(3))};
+}
+
+std::vector<TStoredDriver> SimStore::DriverRecords(int accountId) {
+    std::vector<TStoredDriver> r;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT driver_no, name, group_name, data FROM drivers "
+                             "WHERE account_id = ? ORDER BY driver_no"));
+    q.addBindValue(accountId);
+    q.exec();
+    while (q.next())
+        r.push_back(DriverOfRow(q));
+    return r;
+}
+
+std::optional<TStoredDriver> SimStore::DriverRecord(int accountId, const QString& driverNo) {
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT driver_no, name, group_name, data FROM drivers "
+                             "WHERE account_id = ? AND driver_no = ?"));
+    q.addBindValue(accountId);
+    q.addBindValue(driverNo);
+    if (q.exec() && q.next())
+        return DriverOfRow(q);
+    return std::nullopt;
+}
+
+bool SimStore::InsertDriver(int accountId, const TStoredDriver& d) {
+    return InsertJson(QStringLiteral("drivers"),
+                      {{"driver_no", d.driverNo},
+                       {"account_id", accountId},
+                       {"name", d.name},
+                       {"group_name", d.group}},
+                      d.data) != -1;
+}
+
+bool SimStore::UpdateDriver(int accountId, const QString& oldNo, const TStoredDriver& d) {
+    m_db.transaction();
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE drivers SET driver_no = ?, name = ?, group_name = ?, data = ? "
+                             "WHERE account_id = ? AND driver_no = ?"));
+    q.addBindValue(d.driverNo);
+    q.addBindValue(d.name);
+    q.addBindValue(d.group);
+    q.addBindValue(JsonText(d.data));
+    q.addBindValue(accountId);
+    q.addBindValue(oldNo);
+    if (!q.exec() || q.numRowsAffected() != 1) {
+        m_db.rollback();
+        return false;
+    }
+    QSqlQuery m(m_db);
+    m.prepare(QStringLiteral("UPDATE driver_group_members SET driver_no = ? "
+                             "WHERE account_id = ? AND driver_no = ?"));
+    m.addBindValue(d.driverNo);
+    m.addBindValue(accountId);
+    m.addBindValue(oldNo);
+    m.exec();
+    return m_db.commit();
+}
+
+QList<QPair<QString, QString>> SimStore::DriverGroupMembers(int accountId) {
+    QList<QPair<QString, QString>> pairs;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT group_name, driver_no FROM drivers WHERE account_id = ? AND "
+                             "group_name <> '' ORDER BY driver_no"));
+    q.addBindValue(accountId);
+    q.exec();
+    while (q.next())
+        pairs.append({q.value(0).toString(), q.value(1).toString()});
+    QSqlQuery m(m_db);
+    m.prepare(QStringLiteral("SELECT group_name, driver_no FROM driver_group_members "
+                             "WHERE account_id = ? ORDER BY id"));
+    m.addBindValue(accountId);
+    m.exec();
+    while (m.next())
+        pairs.append({m.value(0).toString(), m.value(1).toString()});
+    // Group by group, groups in order of appearance, drivers by number.
+    QStringList groups;
+    for (const auto& p : pairs)
+        if (!groups.contains(p.first))
+            groups.append(p.first);
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& a, const auto& b) {
+        const qsizetype ga = groups.indexOf(a.first), gb = groups.indexOf(b.first);
+        return ga != gb ? ga < gb : a.second < b.second;
+    });
+    return pairs;
+}
+
+bool SimStore::AttachDriverToGroup(int accountId, const QString& driverNo, const QString& group) {
+    const auto d = DriverRecord(accountId, driverNo);
+    if (!d)
+        return false;
+    if (d->group == group)
+        return true;
+    if (d->group.isEmpty()) {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral(
+            "UPDATE drivers SET group_name = ? WHERE account_id = ? AND driver_no = ?"));
+        q.addBindValue(group);
+        q.addBindValue(accountId);
+        q.addBindValue(driverNo);
+        return q.exec();
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT OR IGNORE INTO driver_group_members(account_id, group_name, "
+                             "driver_no) VALUES(?, ?, ?)"));
+    q.addBindValue(accountId);
+    q.addBindValue(group);
+    q.addBindValue(driverNo);
+    return q.exec();
+}
+
+std::vector<TStoredUnit> SimStore::UnitRecords(int accountId) {
+    QHash<int, QStringList> fleetsOfUnit;
+    for (const TRMSFleetUnitData& f : Fleets(accountId))
+        for (int unitId : UnitsOfFleet(f.FiID))
+            fleetsOfUnit[unitId].append(f.FsName);
+    std::vector<TStoredUnit> r;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT id, object_no, detail, location FROM units WHERE account_id = ? ORDER BY id"));
+    q.addBindValue(accountId);
+    q.exec();
+    while (q.next()) {
+        TStoredUnit u;
+        u.id = q.value(0).toInt();
+        u.objectNo = q.value(1).toString();
+        u.detail = Rec<TRMSUnitDetailData>(q.value(2));
+        u.location = Rec<TRMSUnitLocationData>(q.value(3));
+        u.fleets = fleetsOfUnit.value(u.id);
+        r.push_back(std::move(u));
+    }
+    return r;
+}
+
+std::vector<TStoredActivity> SimStore::DrivesOfObject(int accountId, const QString& objectNo,
+                                                      double from, double to) {
+    std::vector<TStoredActivity> r;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT a.id, a.driver_no, a.start, a.end, a.code, a.data FROM activities a "
+        "JOIN drivers d ON d.driver_no = a.driver_no AND d.account_id = ? "
+        "WHERE a.code IN (5, 50) AND (a.end > ? OR a.end = 0) AND a.start < ? ORDER BY a.start"));
+    q.addBindValue(accountId);
+    q.addBindValue(from);
+    q.addBindValue(to);
+    q.exec();
+    while (q.next()) {
+        TStoredActivity a;
+        a.data = JsonObj(q.value(5));
+        if (a.data.value(QStringLiteral("sObjectNo")).toString() != objectNo)
+            continue;
+        a.id = q.value(0).toInt();
+        a.driverNo = q.value(1).toString();
+        a.start = q.value(2).toDouble();
+        a.end = q.value(3).toDouble();
+        a.code = q.value(4).toInt();
+        r.push_back(std::move(a));
+    }
     return r;
 }
 

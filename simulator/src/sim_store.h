@@ -25,6 +25,24 @@ struct TStoredActivity {
     QJsonObject data; // the whole TTTWWorkingTimes record
 };
 
+// A driver as the telematics platform keeps him: `data` holds his fields
+// under the platform's own names (name1, city, zip, description...).
+struct TStoredDriver {
+    QString driverNo;
+    QString name;
+    QString group; // first group; further memberships are kept apart
+    QJsonObject data;
+};
+
+// A vehicle unit with the platform's object number and its fleets' names.
+struct TStoredUnit {
+    int id = 0;
+    QString objectNo;
+    TRMSUnitDetailData detail;
+    TRMSUnitLocationData location;
+    QStringList fleets;
+};
+
 class SimStore {
 public:
     SimStore();
@@ -89,6 +107,23 @@ public:
     std::vector<TStoredActivity> Activities(const QStringList& driverNos, double from, double to);
     // Driver numbers and names of an account.
     QList<QPair<QString, QString>> Drivers(int accountId);
+
+    // The telematics platform's side of the account.
+    std::optional<int> AccountIdByWebfleetLogin(const QString& account, const QString& user,
+                                                const QString& password);
+    std::vector<TStoredDriver> DriverRecords(int accountId);
+    std::optional<TStoredDriver> DriverRecord(int accountId, const QString& driverNo);
+    bool InsertDriver(int accountId, const TStoredDriver& d);
+    // Replaces the driver known as `oldNo` (his number may change).
+    bool UpdateDriver(int accountId, const QString& oldNo, const TStoredDriver& d);
+    // (group, driver number) pairs, groups in the order they first appear.
+    QList<QPair<QString, QString>> DriverGroupMembers(int accountId);
+    bool AttachDriverToGroup(int accountId, const QString& driverNo, const QString& group);
+    std::vector<TStoredUnit> UnitRecords(int accountId);
+    // Driving activities (codes 5 and 50) done in an object by the account's
+    // drivers and overlapping [from, to), oldest first.
+    std::vector<TStoredActivity> DrivesOfObject(int accountId, const QString& objectNo, double from,
+                                                double to);
 
     // Generic helpers for the seeding code.
     void Exec(const QString& sql);

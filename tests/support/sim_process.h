@@ -20,6 +20,8 @@ public:
     QString error() const { return m_error; }
 
     int port() const { return m_port; }
+    // The simulator's data folder; its store is "zaze-sim.sqlite" in it.
+    QString dataPath() const { return m_data.path(); }
     QString host() const;                      // "http://127.0.0.1:<port>"
     QString baseUrl(bool debug = false) const; // host + the client's backend path
     QString controlUrl() const;

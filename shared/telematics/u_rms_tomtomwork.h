@@ -1,0 +1,163 @@
+#pragma once
+
+// The WEBFLEET.connect client: one blocking HTTP GET per operation against
+// <base URL>/extern, answered in semicolon-separated text. The client keeps
+// no connection between calls. Calls block their caller (the interface
+// thread) in a local event loop that ignores user input; no failure is
+// thrown: every operation returns its list or response with FsErrorId set
+// ("-1" for failures on this side, WEBFLEET's own code otherwise).
+
+#include "u_rms_tomtomwork_parse.h"
+#include "u_rms_tomtomwork_type.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <utility>
+
+namespace tarv {
+
+// Who calls: the WEBFLEET account name, user name and password (the account
+// record's fourth, fifth and sixth information fields, trimmed by the
+// caller) and the answer language ("fr" when empty).
+struct TTWLogin {
+    QString account;
+    QString username;
+    QString password;
+    QString lang;
+};
+
+// A driver as insertDriverExtern and updateDriverExtern take it. Only the
+// fields that are not empty are sent; a card country goes only with a card
+// number, "FR" when none is given.
+struct TTWDriverInput {
+    QString driverNo;
+    QString name;
+    QString name2;
+    QString name3;
+    QString code;
+    QString company;
+    QString description;
+    QString country;
+    QString zip;
+    QString city;
+    QString street;
+    QString telMobile;
+    QString telPrivate;
+    QString pin;
+    QString email;
+    QString dtCardId;
+    QString dtCardCountry;
+    QString rllButtonId;
+};
+
+// Track ranges: 0 user defined (explicit from/to), 1-7 today back to six
+// days ago, 8-11 the current week and the three before, 12-15 months,
+// 16-19 floating weeks.
+enum TTWRange : int {
+    rpUserDefined = 0,
+    rpToday = 1,
+    rpCurrentWeek = 8,
+    rpCurrentMonth = 12,
+    rpFloatingWeek = 16,
+};
+// "ud", "d0", "d-1"... "wf-3"; empty for any other code.
+QString TTWRangePattern(int code);
+// A user-defined range bound as WEBFLEET reads it: UTC, "yyyy-mm-ddThh:nn:ssZ".
+QString TTWRangeTime(const QDateTime& time);
+
+// Street and city as geocodeAddress gets them: accented Latin letters
+// replaced by their plain letter ("Pérouse" -> "Perouse").
+QString TTWRemoveAccents(const QString& text);
+// A text message's line breaks (CR LF, LF, CR, <br>, <br/> in any case) all
+// become CR LF, which the terminal shows as a new line.
+QString TTWMessageText(const QString& text);
+
+// The password and the integrator key replaced by "*****" wherever they
+// appear in `text` (raw or percent-encoded; secrets of four characters or
+// more), and every "password=" or "apikey=" query value masked, so a URL or
+// an error text can be traced.
+QString TTWScrubSecrets(const QString& text, const QString& password, const QString& apiKey);
+
+class TTWebfleetClient {
+public:
+    using TParams = QList<std::pair<QString, QString>>;
+    using TCriticalErrorFn = std::function<void(const QString& id, const QString& message)>;
+
+    // Base URL and integrator key from the deployment settings:
+    // [Webfleet] Url (default "https://csv.webfleet.com") and ApiKey.
+    TTWebfleetClient();
+
+    QString BaseUrl;       // scheme and host, "https://" added when missing
+    QString ApiKey;        // integrator key (8-4-4-4-12 hexadecimal digits)
+    int TimeoutMs = 30000; // transfer time-out: no byte for this long ends the call
+    TTWTraceFn OnTrace;    // module, message; secrets never reach it
+    // WEBFLEET's critical error "10000": the client hooks its mail sender
+    // here to warn the maker's support.
+    TCriticalErrorFn OnCriticalError;
+
+    // The request URL; every value is percent-encoded on its own, so "+",
+    // "&", "=", "%", "#", ";" and spaces reach WEBFLEET unchanged.
+    QUrl BuildUrl(const TTWLogin& login, const QString& action, const TParams& params) const;
+    // GET and parse (TTWHttpCallUrl).
+    TTTWResponse TTWCallWebfleet(const TTWLogin& login, const QString& action,
+                                 const TParams& params) const;
+
+    TTTWObjectLightList TTWShowObjectLight(const TTWLogin& login, const QString& filter,
+                                           const QString& objectGroupName) const;
+    TTTWObjectList TTWShowObject(const TTWLogin& login, const QString& filter,
+                                 const QString& objectGroupName) const;
+    TTTWDriverList TTWShowDriver(const TTWLogin& login, const QString& filter,
+                                 const QString& driverNo) const;
+    TTTWDriverGroupList TTWShowDriverGroup(const TTWLogin& login,
+                                           const QString& driverGroupName) const;
+    // Either filter may be empty (then not sent).
+    TTTWDriverGroupDriverList TTWShowDriverGroupDrivers(const TTWLogin& login,
+                                                        const QString& driverNo,
+                                                        const QString& driverGroupName) const;
+    TTTWResponse TTWAttachDriverToGroup(const TTWLogin& login, const QString& driverNo,
+                                        const QString& driverGroupName) const;
+    TTTWVehicleList TTWShowVehicle(const TTWLogin& login, const QString& filter,
+                                   const QString& objectGroupName) const;
+    TTTWResponse TTWInsertDriver(const TTWLogin& login, const TTWDriverInput& driver) const;
+    TTTWResponse TTWUpdateDriver(const TTWLogin& login, const QString& oldDriverNo,
+                                 const TTWDriverInput& driver) const;
+    // Only the parts that are not empty are sent, so an empty description
+    // never wipes the tagged values kept in it.
+    TTTWResponse TTWUpdateDriverAddress(const TTWLogin& login, const QString& driverNo,
+                                        const QString& description, const QString& country,
+                                        const QString& zip, const QString& city,
+                                        const QString& street) const;
+    TTTWResponse TTWSendTextMessage(const TTWLogin& login, const QString& objectNo,
+                                    const QString& text) const;
+    TTTWGeocodedAddressList TTWGeocodeAddressExtern(const TTWLogin& login,
+                                                    const QString& streetNumber,
+                                                    const QString& street, const QString& zip,
+                                                    const QString& city,
+                                                    const QString& country) const;
+    // No house number is sent; street and city lose their accents; provider
+    // -1 and -3 are sent as 2.
+    TTTWGeocodedAddressList TTWGeocodeAddress(const TTWLogin& login, const QString& street,
+                                              const QString& zip, const QString& city,
+                                              const QString& country, int provider) const;
+    // `from` and `to` are only sent for rpUserDefined; a range code without
+    // pattern sends no range at all.
+    TTTWTracksList TTWShowTracks(const TTWLogin& login, const QString& objectNo, int rangeCode,
+                                 const QDateTime& from = {}, const QDateTime& to = {}) const;
+
+private:
+    struct HttpResult {
+        bool ok = false;
+        QByteArray body;
+        QString error;
+    };
+    HttpResult HttpGet(const QUrl& url, const TTWLogin& login) const;
+    void Trace(const QString& msg) const;
+    // The list's failure, traced under the operation's name.
+    template <class List> List Finish(const QString& operation, List list) const;
+};
+
+} // namespace tarv
