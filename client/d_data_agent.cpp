@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace tarv;
 
 void TdmData::WriteRequestFile(TTARVELRequestType type, const QString& requestPath,
@@ -66,6 +69,40 @@ bool TdmData::RunAgentRequest(TTARVELRequestType type, const QString& requestPat
     }
 }
 
+namespace {
+
+// Reads a response file a slice of records at a time, so that the file's
+// bytes never all sit in memory beside the records made of them: the peak
+// is the records plus one slice, not the records plus the whole file (a
+// positions response of 100,000 records is 115 MB). As DecodeResponse, only
+// whole records are read.
+template <class D> std::vector<D> ReadResponse(QFile& f) {
+    constexpr qsizetype kRecordSize = PackedRecordFor<D>::type::kSize;
+    constexpr qsizetype kSliceRecords = 1024;
+    std::vector<D> items;
+    items.reserve(size_t(std::max<qint64>(f.size(), 0) / kRecordSize));
+    QByteArray slice(kSliceRecords * kRecordSize, Qt::Uninitialized);
+    for (bool end = false; !end;) {
+        qsizetype filled = 0;
+        while (filled < slice.size()) {
+            const qint64 n = f.read(slice.data() + filled, slice.size() - filled);
+            if (n < 0)
+                throw Error(f.errorString());
+            if (n == 0) {
+                end = true;
+                break;
+            }
+            filled += qsizetype(n);
+        }
+        std::vector<D> part = DecodeResponse<D>(QByteArrayView(slice.constData(), filled));
+        items.insert(items.end(), std::make_move_iterator(part.begin()),
+                     std::make_move_iterator(part.end()));
+    }
+    return items;
+}
+
+} // namespace
+
 template <class D>
 std::vector<D> TdmData::AgentQuery(const char* operation, TTARVELRequestType type,
                                    const QStringList& params) {
@@ -90,10 +127,9 @@ std::vector<D> TdmData::AgentQuery(const char* operation, TTARVELRequestType typ
         QFile f(responsePath);
         if (!f.open(QIODevice::ReadOnly))
             throw Error(f.errorString());
-        const QByteArray bytes = f.readAll();
+        result = ReadResponse<D>(f);
         f.close();
         QFile::remove(responsePath);
-        result = DecodeResponse<D>(bytes);
     } catch (const std::exception& e) {
         DoTrace(QString::fromLatin1(operation), QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
         result.clear();

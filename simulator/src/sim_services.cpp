@@ -131,12 +131,17 @@ int Login(const std::string& sUser, const std::string& sPassword, zcon__LoginRes
 }
 int AddJournalItem(uconst__TRMSSession* Session, const std::string& sUser, const std::string& sKind,
                    const std::string& sDescr, zcon__AddJournalItemResponse& r) override {
-    const auto c = Resolve(Session);
-    if (!c) {
+    // The agent also reports what it could not do without a session: a
+    // refused sign-in, a request that needs none. Those items come with no
+    // session at all (id 0) and are kept; a session that is not known is
+    // refused.
+    const bool noSession = !Session || Session->SessionId == 0;
+    if (!noSession && !Resolve(Session)) {
         r.return_ = kInvalidSession;
         return SOAP_OK;
     }
-    r.index_ = Sim().store.AddJournal(Session->SessionId, Text(sUser), Text(sKind), Text(sDescr));
+    r.index_ = Sim().store.AddJournal(noSession ? 0 : Session->SessionId, Text(sUser), Text(sKind),
+                                      Text(sDescr));
     r.return_ = 0;
     return SOAP_OK;
 }

@@ -654,9 +654,15 @@ private slots:
         // come back as the same bytes.
         QTest::newRow("bytes the code page leaves undefined")
             << QByteArray("\xC3\x81\xC3\x9D") << QStringLiteral("ÁÝ");
-        QTest::newRow("lone byte not UTF-8") << QByteArray("Arriv\xE9") << QString();
-        QTest::newRow("sequence cut short") << QByteArray("Arriv\xC3") << QString();
-        QTest::newRow("overlong sequence") << QByteArray("\xC0\xAF") << QString();
+        // Texts that are not UTF-8 are kept as the code page reads them: a
+        // message is never lost.
+        QTest::newRow("lone byte not UTF-8") << QByteArray("Arriv\xE9") << QStringLiteral("Arrivé");
+        // A full slot may end inside a character: only that character goes.
+        QTest::newRow("full slot cut inside a two-byte character")
+            << QByteArray(249, 'a') + "\xC3" << QString(249, u'a');
+        QTest::newRow("full slot cut inside a three-byte character")
+            << QByteArray(248, 'a') + "\xE2\x82" << QString(248, u'a');
+        QTest::newRow("overlong sequence") << QByteArray("\xC0\xAF") << QStringLiteral("À¯");
         QTest::newRow("empty") << QByteArray() << QString();
     }
     void messageTexts() {
