@@ -24,7 +24,9 @@ template <class D> QByteArray Records(TAgentData& data, const std::vector<D>& it
 
 } // namespace
 
-TAgentData::TAgentData() { InitWebServices(); }
+TAgentData::TAgentData() {
+    InitWebServices();
+}
 
 void TAgentData::InitWebServices() {
     if (sBaseURL.isEmpty())
@@ -139,7 +141,8 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
             int max = r.Param(4).trimmed().toInt(&ok);
             if (!ok)
                 max = 100;
-            const double lastChange = r.Param(5).trimmed().isEmpty() ? 0 : ParseRequestNumber(r.Param(5));
+            const double lastChange =
+                r.Param(5).trimmed().isEmpty() ? 0 : ParseRequestNumber(r.Param(5));
             return EncodeResponse(Services.GetMessagesFromUnitsEx(
                 Session, ParseRequestIds(r.Param(1)), ParseRequestNumber(r.Param(2)),
                 ParseRequestNumber(r.Param(3)), max, lastChange, ParseRequestIds(r.Param(6))));
@@ -176,7 +179,8 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                 alerts = Services.TTWGetWorkingTimesAlerts(Session, account,
                                                            ParseRequestList(r.Param(1)), from, to);
             } catch (const ESoapFault& e) {
-                traceDates(QStringLiteral("exception sDriver=") + r.Param(1), from, to, e.message());
+                traceDates(QStringLiteral("exception sDriver=") + r.Param(1), from, to,
+                           e.message());
             }
             TraceInfo(QStringLiteral("Nb alerts=%1").arg(alerts.size()));
             return EncodeResponse(alerts);
@@ -206,7 +210,8 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                 Session, 1, ParseRequestNumber(r.Param(2)), ParseRequestNumber(r.Param(3)),
                 ParseRequestIds(r.Param(1)), items);
             if (status != 0)
-                TraceError(QStringLiteral("GetAttachmentFromStandardPlanning KO / Result=%1").arg(status));
+                TraceError(
+                    QStringLiteral("GetAttachmentFromStandardPlanning KO / Result=%1").arg(status));
             return items;
         }
         case T::srtGetNoPlannedPlanning:

@@ -119,8 +119,9 @@ std::vector<D> TdmData::AgentQuery(const char* operation, TTARVELRequestType typ
         if (type == TTARVELRequestType::srtGetDayWorkingTimes ||
             type == TTARVELRequestType::srtGetDayWorkingTimesSA) {
             const qint64 ms = elapsed.elapsed();
-            DoTrace(QStringLiteral("daywt"),
-                    QStringLiteral("daywt:%1:%2").arg(ms / 1000 % 60, 2, 10, QChar(u'0')).arg(ms % 1000, 3, 10, QChar(u'0')));
+            DoTrace(QStringLiteral("daywt"), QStringLiteral("daywt:%1:%2")
+                                                 .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+                                                 .arg(ms % 1000, 3, 10, QChar(u'0')));
         }
         if (!arrived)
             return result;
@@ -131,7 +132,8 @@ std::vector<D> TdmData::AgentQuery(const char* operation, TTARVELRequestType typ
         f.close();
         QFile::remove(responsePath);
     } catch (const std::exception& e) {
-        DoTrace(QString::fromLatin1(operation), QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+        DoTrace(QString::fromLatin1(operation),
+                QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
         result.clear();
     }
     return result;

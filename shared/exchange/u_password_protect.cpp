@@ -90,15 +90,16 @@ QString UnprotectPassword(const QString& protectedText) {
         return QString();
     const QByteArray key = ReadKey(PasswordKeyFile());
     const QByteArray in = QByteArray::fromBase64(protectedText.toLatin1());
-    if (key.isEmpty() || in.size() < qsizetype(kNonceSize + crypto_aead_xchacha20poly1305_ietf_ABYTES))
+    if (key.isEmpty() ||
+        in.size() < qsizetype(kNonceSize + crypto_aead_xchacha20poly1305_ietf_ABYTES))
         return QString();
     const auto* nonce = reinterpret_cast<const unsigned char*>(in.constData());
     QByteArray plain(in.size(), Qt::Uninitialized);
     unsigned long long plainLen = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char*>(plain.data()), &plainLen, nullptr,
-            nonce + kNonceSize, in.size() - qsizetype(kNonceSize),
-            reinterpret_cast<const unsigned char*>(kContext), sizeof kContext - 1, nonce,
+            reinterpret_cast<unsigned char*>(plain.data()), &plainLen, nullptr, nonce + kNonceSize,
+            in.size() - qsizetype(kNonceSize), reinterpret_cast<const unsigned char*>(kContext),
+            sizeof kContext - 1, nonce,
             reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return QString();
     QString password(qsizetype(plainLen / 2), Qt::Uninitialized);

@@ -99,11 +99,17 @@ QString NewRequestFileName(TTARVELRequestType type, const QDateTime& now) {
     return name + QStringLiteral(".REQ");
 }
 
-QString ResponsePathOf(const QString& requestPath) { return requestPath + QStringLiteral("_REP"); }
+QString ResponsePathOf(const QString& requestPath) {
+    return requestPath + QStringLiteral("_REP");
+}
 
-QString TemporaryPathOf(const QString& path) { return ChangeFileExt(path, QStringLiteral(".TMP")); }
+QString TemporaryPathOf(const QString& path) {
+    return ChangeFileExt(path, QStringLiteral(".TMP"));
+}
 
-QString FormatRequestNumber(double value) { return QLocale::c().toString(value, 'g', 15); }
+QString FormatRequestNumber(double value) {
+    return QLocale::c().toString(value, 'g', 15);
+}
 
 QString FormatRequestList(const QStringList& items) {
     QStringList trimmed;
