@@ -8,6 +8,7 @@
 #include "u_rms_json.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -109,16 +110,29 @@ TTTWArrayOfTotalWorkingTime TotalsForDrivers(SimStore& store, int accountId,
     const double now = NowUtc();
     const TRegulation rules = Rules(store, accountId);
     const double historyFrom = std::min(from, now) - kHistoryDays;
+    // One look-up of the account's drivers and one computation per driver,
+    // however many times a key is asked for.
+    QSet<QString> known;
+    for (const auto& d : store.Drivers(accountId))
+        known.insert(d.first);
+    QHash<QString, TTWTotalWorkingTime> computed;
     for (const QString& key : driverKeys) {
         const QString no = Unprefixed(key);
         TTWTotalWorkingTime t;
-        t.FsDriverNo = key;
-        if (!KnownDriver(store, accountId, no)) {
+        if (!known.contains(no)) {
+            t.FsDriverNo = key;
             t.FiError = 1;
             t.FsError = QStringLiteral("Conducteur inconnu");
             result.push_back(t);
             continue;
         }
+        if (const auto it = computed.constFind(no); it != computed.cend()) {
+            t = *it;
+            t.FsDriverNo = key;
+            result.push_back(t);
+            continue;
+        }
+        t.FsDriverNo = key;
         const QList<TActivity> acts = DriverActivities(store, no, historyFrom, std::max(to, now));
         const TTotalWorkingTime c = ComputeTotals(acts, from, to, now, rules);
         t.FsDriverName = c.driverName;
@@ -143,6 +157,7 @@ TTTWArrayOfTotalWorkingTime TotalsForDrivers(SimStore& store, int accountId,
         t.FiNbShortedNightWeek = c.nbShortedNightWeek;
         t.FiError = c.error;
         t.FsError = c.errorText;
+        computed.insert(no, t);
         result.push_back(t);
     }
     return result;
