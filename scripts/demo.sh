@@ -25,6 +25,10 @@ cat > "$bin/Tarvelinaro.settings" <<SETTINGS
 [Backend]
 Host=http://127.0.0.1:$port
 ControlHost=http://127.0.0.1:$port
+
+[Webfleet]
+Url=http://127.0.0.1:$port
+ApiKey=6f1c2a9e-4b7d-4c3e-9a15-2d8e7f0b1c34
 SETTINGS
 
 cd "$bin"
