@@ -17,9 +17,11 @@ QString DateText(double day) {
     return FromTDateTime(day).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
-template <class D> QByteArray Records(TAgentData& data, const std::vector<D>& items) {
-    Q_UNUSED(data);
-    return EncodeResponse(items);
+// A parameter read as an integer, `fallback` when it is not one.
+int IntParam(const QString& text, int fallback) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : fallback;
 }
 
 } // namespace
@@ -137,10 +139,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
         }
         case T::srtGetMessages: {
             TraceInfo(QStringLiteral("GetMessages "));
-            bool ok = false;
-            int max = r.Param(4).trimmed().toInt(&ok);
-            if (!ok)
-                max = 100;
+            const int max = IntParam(r.Param(4), 100);
             const double lastChange =
                 r.Param(5).trimmed().isEmpty() ? 0 : ParseRequestNumber(r.Param(5));
             return EncodeResponse(Services.GetMessagesFromUnitsEx(
@@ -168,10 +167,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
         case T::srtGetWorkingTimesAlerts: {
             for (int i = 1; i <= 4; ++i)
                 TraceInfo(QStringLiteral("GetWorkingTimesALERTS ") + r.Param(i));
-            bool ok = false;
-            int account = r.Param(2).trimmed().toInt(&ok);
-            if (!ok)
-                account = 0;
+            const int account = IntParam(r.Param(2), 0);
             const double from = ParseRequestNumber(r.Param(3));
             const double to = ParseRequestNumber(r.Param(4));
             TTTWArrayOfWorkingTimesAlerts alerts;
@@ -187,10 +183,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
         }
         case T::srtGetWorkingTimesAlertsSA: {
             TraceInfo(QStringLiteral("GetWorkingTimesALERTSSA ") + r.Param(1));
-            bool ok = false;
-            int account = r.Param(2).trimmed().toInt(&ok);
-            if (!ok)
-                account = 0;
+            const int account = IntParam(r.Param(2), 0);
             const double from = ParseRequestNumber(r.Param(3));
             const double to = ParseRequestNumber(r.Param(4));
             QByteArray items;

@@ -43,6 +43,14 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* detected) {
     return DecodeWin1252(body);
 }
 
+std::optional<QString> DecodeStrictUtf8(const QByteArray& bytes) {
+    const QString decoded = QString::fromUtf8(bytes);
+    // Invalid sequences decode to replacement characters the bytes did not hold.
+    if (decoded.contains(QChar::ReplacementCharacter) && !bytes.contains("\xEF\xBF\xBD"))
+        return std::nullopt;
+    return decoded;
+}
+
 QStringList SplitLines(const QString& text) {
     QStringList lines;
     const qsizetype n = text.size();

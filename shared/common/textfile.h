@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace tarv {
 
 enum class TextEncoding {
@@ -16,6 +18,9 @@ enum class TextEncoding {
 // Decodes a whole file's bytes: a byte-order mark selects UTF-8 or UTF-16,
 // otherwise the bytes are Windows-1252. `detected` receives the choice.
 QString DecodeText(const QByteArray& bytes, TextEncoding* detected = nullptr);
+
+// The text of UTF-8 bytes, or nothing when they are not valid UTF-8.
+std::optional<QString> DecodeStrictUtf8(const QByteArray& bytes);
 
 // Splits at CR LF, LF or CR. A final line break does not open an empty line.
 QStringList SplitLines(const QString& text);

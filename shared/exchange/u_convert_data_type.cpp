@@ -1,9 +1,11 @@
 #include "u_convert_data_type.h"
 
+#include "textfile.h"
+
 #include <QStringDecoder>
 
-#include <optional>
 #include <QtEndian>
+#include <optional>
 
 #include <bit>
 #include <cstring>
@@ -268,26 +270,16 @@ TARV_ALL_PACKED_RECORDS(TARV_PACKED_IMPL)
 #undef TARV_READ_SLOT
 #undef TARV_WRITE_SLOT
 
-namespace {
-std::optional<QString> StrictUtf8(const QByteArray& bytes) {
-    const QString decoded = QString::fromUtf8(bytes);
-    // Invalid sequences decode to replacement characters the bytes did not hold.
-    if (decoded.contains(QChar::ReplacementCharacter) && !bytes.contains("\xEF\xBF\xBD"))
-        return std::nullopt;
-    return decoded;
-}
-} // namespace
-
 QString RepairUtf8Text(const QString& text) {
     const QByteArray bytes = EncodeWin1252(text);
-    if (auto decoded = StrictUtf8(bytes))
+    if (auto decoded = DecodeStrictUtf8(bytes))
         return *decoded;
     // A text cut at its slot's limit (250 bytes) can end inside a character:
     // drop that partial character rather than the message.
     constexpr qsizetype kMessageSlot = 250;
     for (int cut = 1; bytes.size() >= kMessageSlot && cut <= 3 && cut < bytes.size(); ++cut)
         if ((static_cast<unsigned char>(bytes[bytes.size() - cut]) & 0xC0) == 0xC0) {
-            if (auto decoded = StrictUtf8(bytes.left(bytes.size() - cut)))
+            if (auto decoded = DecodeStrictUtf8(bytes.left(bytes.size() - cut)))
                 return *decoded;
             break;
         }

@@ -1,5 +1,6 @@
 #include "u_rms_tomtomwork_parse.h"
 
+#include "textfile.h"
 #include "win1252.h"
 
 #include <QDateTime>
@@ -15,11 +16,6 @@ namespace tarv {
 namespace {
 
 const QString kModule = QStringLiteral("u_rms_tomtomwork");
-
-QStringList SplitLines(const QString& text) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    return text.split(lineEnd);
-}
 
 QStringList SplitCells(const QString& line) {
     QStringList cells = line.split(u';');
@@ -65,14 +61,13 @@ QString HtmlTitle(const QString& page) {
 } // namespace
 
 QString TTWDecodeBody(const QByteArray& body) {
-    // A byte sequence that is not UTF-8 shows up as a replacement character
-    // the body itself did not contain: such a body is read as Windows-1252.
-    QString text = QString::fromUtf8(body);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    if (text.contains(QChar::ReplacementCharacter) && !body.contains("\xEF\xBF\xBD"))
+    // A body that is not UTF-8 is read as Windows-1252.
+    std::optional<QString> text = DecodeStrictUtf8(body);
+    if (!text)
         return DecodeWin1252(body);
-    return text;
+    if (text->startsWith(QChar(0xFEFF)))
+        text->remove(0, 1);
+    return *text;
 }
 
 TTTWResponse TTWParseResponse(const QByteArray& body) {

@@ -256,9 +256,8 @@ bool SimStore::UpdateEntretienColumn(int unitId, const QString& element, double 
     QJsonObject o = JsonObj(q.value(0));
     if (!o.contains(element))
         return false;
-    o.insert(element, o.value(element).isDouble() ? QJsonValue(value) : QJsonValue(value));
-    if (element.startsWith(u'i'))
-        o.insert(element, int(value));
+    // Integer elements ("i...") stay integers in the stored record.
+    o.insert(element, element.startsWith(u'i') ? QJsonValue(int(value)) : QJsonValue(value));
     QSqlQuery u(m_db);
     u.prepare(QStringLiteral("UPDATE units SET entretien = ? WHERE id = ?"));
     u.addBindValue(JsonText(o));
