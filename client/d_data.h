@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The client's central data module: paths, service endpoints, the session,
 // the cached lists with their locks, the refresh timers and the language
@@ -52,7 +53,9 @@ public:
     QTimer TimerMsg, TimerLoc, TimerAlert, TimerEnt, TimerPln, TimerDriver, TimerInfraction,
         TimerMap;
 
-    // Refresh state.
+    // Refresh state: each refresh runs under its "working" flag; a second
+    // run while one waits for the agent (the wait keeps the event loop
+    // going) returns at once.
     bool bIsLOCWorking = false, bIsMSGWorking = false, bIsPLNWorking = false, bIsENTWorking = false,
          bIsALERTWorking = false, bIsDRIVERWorking = false, bIsMAPDRIVERWorking = false,
          bIsInfractionWorking = false;
@@ -94,6 +97,71 @@ public:
     bool bForceTermination = false;
     int iNbItems = 0;
 
+    // Sign-in (the three typed texts are kept in sAccount/sLogin/sPwd by the
+    // caller). 0 on success, the backend's status when it refused, -1 when a
+    // call failed.
+    int OpenSession(const QString& login, const QString& password);
+    tarv::TRMSArrayOfId GetUnitsIdFromFleet(int fleetId);
+    // The control service answers (never uses the session).
+    bool IsServerAlive();
+    // Signs in through the client service; the user id, or -1.
+    int OpenSessionClient(const QString& login, const QString& password);
+
+    // Mission sending profiles and operation types, read once after sign-in.
+    tarv::TRMSArrayOfProfileSendingMission FProfilesSendingMission;
+    tarv::TRMSArrayOfOperationType FOperationTypes;
+
+    // Units and their last locations, shared by most views. Codes are kept
+    // without their account prefix (the text after the first ".").
+    tarv::TRMSArrayOfUnitLocation FUnitsAndLocations;
+    tarv::TRMSArrayOfUnitDetail FUnitsDetail;
+    int GetCountLocations();
+    std::optional<tarv::TRMSUnitLocationData> GetLocationByIndex(int i);
+    std::optional<tarv::TRMSUnitLocationData> GetUnitAndLocationByIndex(int i);
+    std::optional<tarv::TRMSUnitLocationData> GetUnitAndLocationByUnitId(int unitId);
+    std::optional<tarv::TRMSUnitLocationData> GetUnitAndLocationByCode(const QString& sCode);
+    std::optional<tarv::TRMSUnitDetailData> GetUnitDetailByUnitId(int unitId);
+    std::optional<tarv::TRMSUnitDetailData> GetUnitDetailByCode(const QString& sCode);
+
+    // Timer handlers: each may also be called directly. They return at once
+    // while their refresh runs or once termination was asked.
+    void TimerLocTimer();
+    void TimerMsgTimer();
+    void TimerEntTimer();
+    void TimerAlertTimer();
+    void TimerPlnTimer();
+    void TimerDriverTimer();
+    void TimerMapTimer();
+    void TimerInfractionTimer();
+    // Immediate refreshes asked by the views.
+    void DoGetLocations() { TimerLocTimer(); }
+    void DoGetMessages() { TimerMsgTimer(); }
+    void DoGetEntretien() { TimerEntTimer(); }
+    void DoGetAlerts() { TimerAlertTimer(); }
+    void DoGetPlanning() { TimerPlnTimer(); }
+    void DoGetInfraction() { TimerInfractionTimer(); }
+    void DoGetDriver();    // under its flag, the timer untouched
+    void DoGetMapDriver(); // likewise
+    // Starts the periodic refresh after sign-in.
+    void ActiveAutomaticRefresh();
+
+    // The refreshes. Each fetches its data, replaces its list under its lock
+    // and emits its ready signal; a failed fetch keeps the previous list.
+    void LoadLocations();
+    void LoadMessages();
+    void LoadEntretiens();
+    void LoadAlerts();
+    void LoadPlanning();
+    void LoadDrivers();
+    void LoadMapDrivers();
+    void LoadInfractions();
+    // The account's working-time alert configuration (after sign-in).
+    void LoadAllWorkingTimesAlertConfig();
+
+    // Called with the module name at the start of every refresh run (tests
+    // watch the order and re-enter from it).
+    std::function<void(const QString& refresh)> FOnRefreshRun;
+
     void ForceTermination();
     // True when none of the refreshes is running.
     bool bIsReadyForTermination() const;
@@ -123,6 +191,10 @@ public:
                                                                          tarv::TDateTime dtTo);
     tarv::TRMSArrayOfOperation GetMULTITHREADPlanning(const QString& sCriteria);
 
+    // False after an agent query whose response did not arrive or could not
+    // be read (an empty list then means "unknown", not "none").
+    bool FbLastAgentQueryOk = true;
+
     // Writes the request, starts the agent and waits; true when the response
     // file arrived.
     bool RunAgentRequest(tarv::TTARVELRequestType type, const QString& requestPath,
@@ -138,8 +210,23 @@ public:
     // it is renamed into place; without the watcher only the poll finds it.
     bool bWatchExchangeFolder = true;
 
+signals:
+    // The ready messages of the refreshes, connected queued to the main window.
+    void locationsReady();   // positions: at least one newer position
+    void messagesReady();    // messages
+    void entretiensReady();  // maintenance
+    void alertsReady();      // alerts
+    void planningReady();    // planning
+    void driversReady();     // drivers' working times
+    void mapDriversReady();  // map drivers
+    void infractionsReady(); // infractions
+
 private:
     void DataModuleCreate();
+    // The shared pattern of every timer handler; `timer` may be null
+    // (immediate refreshes that leave the timer alone).
+    void RunRefresh(bool& working, QTimer* timer, const QString& module, bool restartTimer,
+                    void (TdmData::*refresh)());
     template <class D>
     std::vector<D> AgentQuery(const char* operation, tarv::TTARVELRequestType type,
                               const QStringList& params);

@@ -107,6 +107,7 @@ template <class D>
 std::vector<D> TdmData::AgentQuery(const char* operation, TTARVELRequestType type,
                                    const QStringList& params) {
     std::vector<D> result;
+    FbLastAgentQueryOk = false;
     try {
         if (User.FsLogin.isEmpty())
             return result; // not signed in: nothing to ask
@@ -131,6 +132,7 @@ std::vector<D> TdmData::AgentQuery(const char* operation, TTARVELRequestType typ
         result = ReadResponse<D>(f);
         f.close();
         QFile::remove(responsePath);
+        FbLastAgentQueryOk = true;
     } catch (const std::exception& e) {
         DoTrace(QString::fromLatin1(operation),
                 QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));

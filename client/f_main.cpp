@@ -9,6 +9,8 @@
 #include "u_lang.h"
 #include "u_msgbox.h"
 #include "u_version.h"
+#include "v_alerts.h"
+#include "v_drivers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,6 +121,8 @@ void TFrmMain::BuildTabs() {
         stprMain->setTabVisible(stprMain->indexOf(p), false);
 
     login = BuildLoginPage(stpLogin);
+    vDrivers = new TDriversView(dm, this, stpDrivers);
+    vAlerts = new TAlertsView(dm, this, stpAlert);
 
     auto* logLayout = new QVBoxLayout(stpLog);
     lbLog = new QListWidget(stpLog);
@@ -231,4 +235,24 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 void TFrmMain::FormClose() {
     TimerConnexion.stop();
     setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void TFrmMain::PostAlertPopupDone(int index) {
+    QMetaObject::invokeMethod(
+        this, [this, index] { AlertPopupDone(index); }, Qt::QueuedConnection);
+}
+
+void TFrmMain::AlertPopupDone(int index) {
+    if (index < 0 || index >= lAlertPopup.size())
+        return;
+    QPointer<QWidget> popup = lAlertPopup[index];
+    lAlertPopup[index] = nullptr;
+    if (popup)
+        popup->deleteLater();
+}
+
+void TFrmMain::SetTabBadge(QWidget*, int) {}
+
+int TFrmMain::TabBadge(QWidget*) const {
+    return 0;
 }

@@ -2,7 +2,9 @@
 
 #include "login_page.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -10,6 +12,8 @@
 class QListWidget;
 class QTabWidget;
 class TdmData;
+class TDriversView;
+class TAlertsView;
 
 namespace tarv {
 class TZuzTrace;
@@ -44,6 +48,21 @@ public:
     QListWidget* lbLog = nullptr;
     TLoginControls login;
     QTimer TimerConnexion;
+
+    // The views, each bound to its tab page.
+    TDriversView* vDrivers = nullptr;
+    TAlertsView* vAlerts = nullptr;
+
+    // Open alert pop-ups; a freed pop-up leaves an empty slot for reuse.
+    QList<QPointer<QWidget>> lAlertPopup;
+    // Posted by a pop-up when it is acknowledged or closed: frees the pop-up
+    // of that slot. Out-of-range indexes and empty slots are ignored.
+    void PostAlertPopupDone(int index);
+    void AlertPopupDone(int index);
+
+    // The red count badge of a tab; hidden when count <= 0.
+    void SetTabBadge(QWidget* page, int count);
+    int TabBadge(QWidget* page) const;
 
     // The login tab's language choice: select it and translate the window.
     void scbLanguageItemSelected(int index);

@@ -1,0 +1,4 @@
+// The alerts refresh.
+#include "d_data.h"
+
+void TdmData::LoadAlerts() {}
