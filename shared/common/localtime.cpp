@@ -1,0 +1,46 @@
+#include "localtime.h"
+
+#include <cmath>
+
+namespace tarv {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+QDate LastSunday(int year, int month) {
+    const QDate last(year, month, QDate(year, month, 1).daysInMonth());
+    // dayOfWeek: Monday 1 ... Sunday 7.
+    return last.addDays(-(last.dayOfWeek() % 7));
+}
+
+// Summer time when the instant, read on its own clock, lies between the two
+// switch days at 00:00 of that same clock.
+bool IsSummer(TDateTime instant) {
+    const int year = DateOfDay(instant).year();
+    return instant >= DayNumber(LastSunday(year, 3)) && instant < DayNumber(LastSunday(year, 10));
+}
+
+} // namespace
+
+TDateTime DayNumber(QDate date) {
+    return TDateTime(kEpoch.daysTo(date));
+}
+
+QDate DateOfDay(TDateTime day) {
+    return kEpoch.addDays(qint64(std::floor(day)));
+}
+
+int LocalOffsetHours(TDateTime utc) {
+    return IsSummer(utc) ? 2 : 1;
+}
+
+TDateTime UtcToLocal(TDateTime utc) {
+    return utc + LocalOffsetHours(utc) / 24.0;
+}
+
+TDateTime LocalToUtc(TDateTime local) {
+    return local - (IsSummer(local) ? 2 : 1) / 24.0;
+}
+
+} // namespace tarv
