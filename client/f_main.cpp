@@ -8,6 +8,7 @@
 #include "u_globals.h"
 #include "u_lang.h"
 #include "u_msgbox.h"
+#include "u_translate.h"
 #include "u_version.h"
 #include "v_alerts.h"
 #include "v_drivers.h"
@@ -22,8 +23,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -71,6 +75,9 @@ TFrmMain::TFrmMain(TdmData* data, QWidget* parent) : QMainWindow(parent), dm(dat
     stprMain->tabBar()->hide();
 
     TimerConnexion.setInterval(10000);
+    connect(&TimerConnexion, &QTimer::timeout, this, &TFrmMain::TimerConnexionTimer);
+    TimerConnexion.start();
+    ConnectRefreshMessages();
 
     QMetaObject::invokeMethod(this, &TFrmMain::PlaceWindow, Qt::QueuedConnection);
 }
@@ -94,15 +101,28 @@ void TFrmMain::BuildTabs() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    pnlTop = new QFrame(central);
-    pnlTop->setObjectName(QStringLiteral("pnlTop"));
-    pnlTop->hide();
+    BuildBanner(central);
     layout->addWidget(pnlTop);
 
-    stprMain = new QTabWidget(central);
+    // The tab pager on the left, the WEBFLEET side panel (closed) on the right.
+    splWebfleet = new QSplitter(Qt::Horizontal, central);
+    splWebfleet->setObjectName(QStringLiteral("splWebfleet"));
+    splWebfleet->setChildrenCollapsible(false);
+    MarkAsPanel(splWebfleet); // its pages are translated with the window
+    layout->addWidget(splWebfleet, 1);
+
+    stprMain = new QTabWidget(splWebfleet);
     stprMain->setObjectName(QStringLiteral("stprMain"));
     stprMain->setDocumentMode(true);
-    layout->addWidget(stprMain, 1);
+    stprMain->tabBar()->installEventFilter(this);
+    splWebfleet->addWidget(stprMain);
+
+    pnlWebfleet = new QFrame(splWebfleet);
+    pnlWebfleet->setObjectName(QStringLiteral("pnlWebfleet"));
+    new QVBoxLayout(pnlWebfleet);
+    pnlWebfleet->layout()->setContentsMargins(0, 0, 0, 0);
+    splWebfleet->addWidget(pnlWebfleet);
+    pnlWebfleet->hide();
 
     stpLogin = AddPage("stpLogin", QStringLiteral("Connexion"));
     stpMap = AddPage("stpMap", QStringLiteral("Carte"));
@@ -119,6 +139,28 @@ void TFrmMain::BuildTabs() {
     for (QWidget* p :
          {stpMap, stpDrivers, stpVehi, stpInfraction, stpMail, stpAlert, stpEntretien, stpPlanning})
         stprMain->setTabVisible(stprMain->indexOf(p), false);
+    // Pages whose view comes later show their caption.
+    for (QWidget* p : {stpMap, stpInfraction, stpMail, stpEntretien, stpPlanning, stpAdmin}) {
+        auto* l = new QVBoxLayout(p);
+        auto* caption = new QLabel(stprMain->tabText(stprMain->indexOf(p)), p);
+        caption->setObjectName(QStringLiteral("slabPendingView"));
+        caption->setAlignment(Qt::AlignCenter);
+        l->addWidget(caption);
+    }
+
+    // The vehicles tab's list (the tab stays hidden after sign-in).
+    auto* vehiLayout = new QVBoxLayout(stpVehi);
+    lvVehis = new QTreeWidget(stpVehi);
+    lvVehis->setObjectName(QStringLiteral("lvVehis"));
+    lvVehis->setRootIsDecorated(false);
+    lvVehis->setHeaderLabels({QStringLiteral("Véhicule"), QStringLiteral("Statut"),
+                              QStringLiteral("Nom"), QStringLiteral("Localité")});
+    vehiLayout->addWidget(lvVehis);
+
+    slabAbt = new QLabel(this);
+    slabAbt->setObjectName(QStringLiteral("slabAbt"));
+    statusBar()->addPermanentWidget(slabAbt);
+    statusBar()->hide();
 
     login = BuildLoginPage(stpLogin);
     vDrivers = new TDriversView(dm, this, stpDrivers);
@@ -135,6 +177,14 @@ void TFrmMain::BuildTabs() {
     for (QLineEdit* e : {login.edAccount, login.edLogin, login.edPwd})
         connect(e, &QLineEdit::returnPressed, this, &TFrmMain::connectRequested);
     connect(login.sbtnConnect, &QPushButton::clicked, this, &TFrmMain::connectRequested);
+    connect(this, &TFrmMain::connectRequested, this, &TFrmMain::sbtnConnectClick);
+    connect(login.slabSubscribe, &THoverLabel::clicked, this, [] {
+        // The subscription form comes with the support and subscription
+        // work; until then the maker's site takes new customers.
+        const QString site = tarv::DeploymentSettings::Get().makerSiteUrl();
+        if (!site.isEmpty())
+            QDesktopServices::openUrl(QUrl(site));
+    });
     connect(login.scbLanguage, &QComboBox::activated, this, &TFrmMain::scbLanguageItemSelected);
     connect(login.sbtnQuobrantile, &QPushButton::clicked, this, [] {
         const QString site = tarv::DeploymentSettings::Get().makerSiteUrl();
@@ -163,6 +213,7 @@ void TFrmMain::PrepareLoginTab() {
     else
         FFocusOnShow = login.edAccount;
     FFocusOnShow->setFocus();
+    OpenNews();
 }
 
 void TFrmMain::scbLanguageItemSelected(int index) {
@@ -174,6 +225,10 @@ void TFrmMain::scbLanguageItemSelected(int index) {
 
 void TFrmMain::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    if (!bFormShown) {
+        bFormShown = true;
+        vDrivers->FormShow();
+    }
     if (FFocusOnShow) {
         FFocusOnShow->setFocus();
         FFocusOnShow = nullptr;
@@ -233,6 +288,11 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 }
 
 void TFrmMain::FormClose() {
+    for (QPointer<QWidget>& popup : lAlertPopup) {
+        if (popup)
+            delete popup.data();
+    }
+    lAlertPopup.clear();
     TimerConnexion.stop();
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -249,10 +309,4 @@ void TFrmMain::AlertPopupDone(int index) {
     lAlertPopup[index] = nullptr;
     if (popup)
         popup->deleteLater();
-}
-
-void TFrmMain::SetTabBadge(QWidget*, int) {}
-
-int TFrmMain::TabBadge(QWidget*) const {
-    return 0;
 }

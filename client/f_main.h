@@ -3,14 +3,22 @@
 #include "login_page.h"
 
 #include <QList>
+#include <QMap>
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 #include <memory>
 
+class QLabel;
 class QListWidget;
+class QSplitter;
 class QTabWidget;
+class QTreeWidget;
+class QWebEngineView;
+class THoverLabel;
 class TdmData;
 class TDriversView;
 class TAlertsView;
@@ -41,6 +49,16 @@ public:
 
     // Controls other code and the tests reach by name.
     QFrame* pnlTop = nullptr; // banner shown after sign-in
+    QLabel* slabUser = nullptr;
+    THoverLabel *slabNews = nullptr, *slabHelp = nullptr, *slabSupport = nullptr;
+    QLabel* shpConnexion = nullptr; // connection indicator (colour and hint)
+    QPushButton* sbtnWebfleet = nullptr;
+    QLabel* slabAbt = nullptr; // footer: number of subscriptions
+    QTreeWidget* lvVehis = nullptr;
+    QSplitter* splWebfleet = nullptr;
+    QFrame* pnlWebfleet = nullptr;
+    QWebEngineView* wbWebfleet = nullptr; // created on first opening
+    QWebEngineView* wbNews = nullptr;     // created when a news folder is set
     QTabWidget* stprMain = nullptr;
     QWidget *stpLogin = nullptr, *stpMap = nullptr, *stpDrivers = nullptr, *stpVehi = nullptr,
             *stpInfraction = nullptr, *stpMail = nullptr, *stpAlert = nullptr,
@@ -67,6 +85,22 @@ public:
     // The login tab's language choice: select it and translate the window.
     void scbLanguageItemSelected(int index);
 
+    // Sign-in: the button or Enter in a login field.
+    void sbtnConnectClick();
+    void StartAfterLogin();
+    // The update check run at sign-in: true when an update is being
+    // installed (the client then quits). Tests replace it.
+    std::function<bool()> FCheckUpdate;
+
+    // One probe of the control service (the connection timer's handler).
+    void TimerConnexionTimer();
+
+    // First loading of every view, posted at the end of the sign-in.
+    void FirstLoading();
+
+    // WEBFLEET side panel: opens or closes it.
+    void sbtnWebfleetClick();
+
 signals:
     // Raised by Enter in a login field or the connect button.
     void connectRequested();
@@ -74,6 +108,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void BuildTabs();
@@ -82,8 +118,23 @@ private:
     void PostClose();   // asks for a second close once termination is set
     void FormClose();
     QWidget* AddPage(const char* name, const QString& caption);
+    void BuildBanner(QWidget* parent);
+    void ConnectRefreshMessages();
+    void PlaceBadges();
+    void TraceAround(const char* handler, const std::function<void()>& body);
+    // The ready messages of the data module.
+    void DoViewLocations();
+    void DoDisplayBasicObjects();
+    void OpenNews();
+    void NewsLoadFinished(bool ok);
+    bool BuildWebfleetPage();
+    void OpenDocument(const QString& key);
 
     TdmData* dm;
     std::unique_ptr<tarv::TZuzTrace> ltTrace;
     QWidget* FFocusOnShow = nullptr;
+    bool bFormShown = false;
+    QMap<QWidget*, QLabel*> FBadges;
+    QStringList FslNewsChain;
+    int FiNewsAttempt = 0;
 };

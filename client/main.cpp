@@ -44,6 +44,8 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The embedded browsers share the application's OpenGL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
     Q_INIT_RESOURCE(client); // the style sheet lives in the client library
     tarv::InitRmsConst();

@@ -18,3 +18,8 @@ bool HasNewerFix(const tarv::TRMSArrayOfUnitLocation& units, tarv::TDateTime pre
             return true;
     return false;
 }
+
+QStringList VehicleRowTexts(const tarv::TRMSUnitLocationData& unit) {
+    return {unit.FsName, QString::number(unit.FiStatus), unit.FsName,
+            unit.FsCountry + u' ' + unit.FsZipCode + u'-' + unit.FsLocality};
+}

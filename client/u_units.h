@@ -4,6 +4,7 @@
 #include "u_rms_records.h"
 
 #include <QString>
+#include <QStringList>
 
 // Plain helpers of the units-and-locations store.
 
@@ -17,3 +18,7 @@ tarv::TDateTime LatestFix(const tarv::TRMSArrayOfUnitLocation& units);
 // True when at least one unit of a non-empty list has a fix newer than
 // `previousLatest`.
 bool HasNewerFix(const tarv::TRMSArrayOfUnitLocation& units, tarv::TDateTime previousLatest);
+
+// The vehicles tab's cells of a unit: caption (name), status, name, and
+// country + " " + zip code + "-" + locality.
+QStringList VehicleRowTexts(const tarv::TRMSUnitLocationData& unit);

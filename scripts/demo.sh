@@ -29,7 +29,20 @@ ControlHost=http://127.0.0.1:$port
 [Webfleet]
 Url=http://127.0.0.1:$port
 ApiKey=6f1c2a9e-4b7d-4c3e-9a15-2d8e7f0b1c34
+WebLoginUrl=http://127.0.0.1:$port/webfleet/login
+WebHomeUrl=http://127.0.0.1:$port/webfleet/
+WebErrorUrl=http://127.0.0.1:$port/webfleet/
+
+[Documents]
+NewsBaseUrl=http://127.0.0.1:$port/news
+ReleaseNotesUrl=http://127.0.0.1:$port/docs/nouveautes.html
+UserGuideUrl=http://127.0.0.1:$port/docs/aide.html
 SETTINGS
+
+# The embedded browsers: no GPU under a virtual display, and Chromium's
+# sandbox cannot run as root.
+export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
 cd "$bin"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

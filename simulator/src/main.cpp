@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
     parser.addOptions({port, data, delay, fault, refuse, down, apikey});
     parser.process(app);
 
-    static zsim::TSimContext sim;
+    zsim::TSimContext sim; // destroyed before the application object
     zsim::SetSim(&sim);
     QString error;
     if (!sim.store.Open(parser.value(data), &error)) {

@@ -1,6 +1,7 @@
 #include "sim_server.h"
 
 #include "sim_context.h"
+#include "sim_pages.h"
 #include "sim_services.h"
 #include "sim_webfleet.h"
 #include "tdatetime.h"
@@ -62,6 +63,13 @@ int HandleGet(struct soap* soap) {
         return SendText(soap, 200,
                         WebfleetAnswer(Sim().store, q < 0 ? QString() : path.mid(q + 1),
                                        tarv::ToTDateTime(QDateTime::currentDateTimeUtc())));
+    if (const std::optional<QByteArray> page = WebPage(route)) {
+        soap->http_content = "text/html; charset=utf-8";
+        if (soap_response(soap, SOAP_HTML) ||
+            soap_send_raw(soap, page->constData(), size_t(page->size())) || soap_end_send(soap))
+            return soap_closesock(soap);
+        return SOAP_OK;
+    }
     return 404;
 }
 
@@ -96,6 +104,7 @@ int Serve(int port, void (*onListening)(int port)) {
         if (!soap_valid_socket(soap_accept(soap)))
             continue;
         soap->fget = HandleGet;
+        InstallFormHandler(soap);
         if (soap_begin_serve(soap) == SOAP_OK) {
             const int delay = Sim().faults.delayMs;
             if (delay > 0)
