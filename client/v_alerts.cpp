@@ -136,7 +136,14 @@ TAlertsView::TAlertsView(TdmData* d, TFrmMain* f, QWidget* p) : QObject(p), dm(d
 }
 
 void TAlertsView::BuildPage() {
-    auto* layout = new QVBoxLayout(page);
+    // The page normally comes bare; one that already has a layout gets the
+    // tab's contents as one more item of it.
+    QWidget* host = page;
+    if (page->layout()) {
+        host = new QWidget(page);
+        page->layout()->addWidget(host);
+    }
+    auto* layout = new QVBoxLayout(host);
     auto* bar = new QHBoxLayout;
     layout->addLayout(bar);
 

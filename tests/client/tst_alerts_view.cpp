@@ -11,6 +11,7 @@
 #include "alert_popup.h"
 #include "d_data.h"
 #include "deployment_settings.h"
+#include "f_main.h"
 #include "localtime.h"
 #include "paths.h"
 #include "sim_process.h"
@@ -335,6 +336,27 @@ private slots:
         QVERIFY(popups[2].isNull());
         QVERIFY(first);
         QCOMPARE(AlertPopupSlot(popups, fresh), 1);
+    }
+
+    // Inside the main window: the pop-ups live in its list and its handler
+    // frees the one that was closed.
+    void mainWindowFreesClosedPopup() {
+        auto frm = std::make_unique<TFrmMain>(m_dm.get());
+        QVERIFY(frm->vAlerts);
+        frm->vAlerts->StartAfterLogin();
+        const int id = raiseAlarm();
+        QVERIFY(id > 0);
+        Dm().TimerAlertTimer();
+        frm->vAlerts->DoViewAlerts();
+        const int slot = AlertPopupSlot(frm->lAlertPopup, id);
+        QVERIFY(slot >= 0);
+        QPointer<TFrmAlert> popup = qobject_cast<TFrmAlert*>(frm->lAlertPopup[slot].data());
+        QVERIFY(popup);
+        QCOMPARE(popup->FiPopupIndex, slot);
+        QVERIFY(!frm->bTreatAlertInProgress);
+        popup->sbtnClose->click();
+        QTRY_VERIFY(popup.isNull());
+        QVERIFY(frm->lAlertPopup[slot].isNull());
     }
 
     void soundLoopsWithoutHoldingTheWindow_data() {
