@@ -53,8 +53,9 @@ TFrmAlert::TFrmAlert(QWidget* parent, int alertId, TAcknowledge acknowledge, TDo
     sbtnAcq->setObjectName(QStringLiteral("sbtnAcq"));
     sbtnClose = new QPushButton(QStringLiteral("Fermer"), this);
     sbtnClose->setObjectName(QStringLiteral("sbtnClose"));
-    sbtnAcq->setDefault(true);
-    sbtnAcq->setAutoDefault(true);
+    // No default button: the pop-up comes up over whatever the operator is
+    // typing, and a stray Enter must not acknowledge an alarm.
+    sbtnAcq->setAutoDefault(false);
     sbtnClose->setAutoDefault(false);
     buttons->addWidget(sbtnAcq);
     buttons->addWidget(sbtnClose);
