@@ -210,6 +210,16 @@ public:
     // it is renamed into place; without the watcher only the poll finds it.
     bool bWatchExchangeFolder = true;
 
+    // Alerts: the unacknowledged alerts of the period (FdtAlertFrom..To),
+    // replaced by LoadAlerts under csAlertLock and read under it.
+    tarv::TRMSArrayOfAlert FaAlerts;
+    int GetCountAlerts(); // -1 when the list cannot be read
+    std::optional<tarv::TRMSAlertData> GetAlertByIndex(int i);
+    tarv::TRMSArrayOfAlert GetAlerts(); // a copy, taken under the lock
+    // Acknowledges an alert at the backend: 0 done; its status when it
+    // refused; 1 when the call failed.
+    int AcqAlert(int iAlertID);
+
 signals:
     // The ready messages of the refreshes, connected queued to the main window.
     void locationsReady();   // positions: at least one newer position

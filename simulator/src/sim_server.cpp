@@ -2,6 +2,7 @@
 
 #include "sim_context.h"
 #include "sim_pages.h"
+#include "sim_seed.h"
 #include "sim_services.h"
 #include "sim_webfleet.h"
 #include "tdatetime.h"
@@ -39,6 +40,17 @@ int HandleGet(struct soap* soap) {
     const qsizetype q = path.indexOf(u'?');
     const QString route = q < 0 ? path : path.left(q);
     const QUrlQuery query(q < 0 ? QString() : path.mid(q + 1));
+    // GET /admin?raise=pti: a new lone-worker alarm of the demo account,
+    // raised now; answers "raised=<alert id>".
+    if (route == QLatin1String("/admin") && query.hasQueryItem(QStringLiteral("raise"))) {
+        if (query.queryItemValue(QStringLiteral("raise")) != QLatin1String("pti"))
+            return SendText(soap, 400, "unknown alert kind\n");
+        const int id = Sim().store.RaisePtiAlert(
+            kDemoAccountId, tarv::ToTDateTime(QDateTime::currentDateTimeUtc()));
+        if (id <= 0)
+            return SendText(soap, 400, "no vehicle to raise an alarm\n");
+        return SendText(soap, 200, QStringLiteral("raised=%1\n").arg(id).toUtf8());
+    }
     if (route == QLatin1String("/admin")) {
         TFaults& f = Sim().faults;
         auto flag = [&](const char* key, std::atomic<bool>& target) {

@@ -376,6 +376,29 @@ int SimStore::InsertAlert(TRMSAlertData a) {
     return id;
 }
 
+int SimStore::RaisePtiAlert(int accountId, double nowUtc) {
+    const TRMSArrayOfUnitLocation locations = Locations(accountId);
+    const TRMSArrayOfUnitDetail details = UnitDetails(accountId);
+    if (locations.empty())
+        return 0;
+    const TRMSUnitLocationData& loc = locations.front();
+    QString vehicleKey = loc.FsCode;
+    for (const TRMSUnitDetailData& d : details)
+        if (d.FiUnitId == loc.FiUnitID && !d.FsDeviceCode.isEmpty())
+            vehicleKey = d.FsDeviceCode;
+    TRMSAlertData a;
+    a.FiAccount = accountId;
+    a.FdtCreation = nowUtc;
+    a.FAlertType = TRMSAlertType::atPti;
+    // driver key / driver name / vehicle key / vehicle name / 3 unused /
+    // address / zip code / city / country
+    a.FsAttributes = QStringList{loc.FsResCode, loc.FsResName,  vehicleKey,   loc.FsName,
+                                 QString(),     QString(),      QString(),    loc.FsAddress,
+                                 loc.FsZipCode, loc.FsLocality, loc.FsCountry}
+                         .join(u'/');
+    return InsertAlert(a);
+}
+
 TTWArrayOfWorkingTimesAlertConfig SimStore::WtConfigs(int accountId, bool onlyActive) {
     TTWArrayOfWorkingTimesAlertConfig r;
     QSqlQuery q(m_db);

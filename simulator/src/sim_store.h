@@ -79,6 +79,10 @@ public:
     bool AckAlert(int alertId, int userId, double when);
     int CountAlerts(int accountId, double from, double to, int type, const QString& like);
     int InsertAlert(TRMSAlertData a);
+    // A new unacknowledged lone-worker alarm of the account at `nowUtc`,
+    // raised by its first vehicle with that vehicle's driver and last
+    // address; its id, or 0 when the account has no vehicle.
+    int RaisePtiAlert(int accountId, double nowUtc);
 
     TTWArrayOfWorkingTimesAlertConfig WtConfigs(int accountId, bool onlyActive);
     int SaveWtConfig(TTWWorkingTimesAlertConfig c);
