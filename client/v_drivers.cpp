@@ -31,7 +31,7 @@ using namespace drv;
 
 namespace {
 
-// Widths of the columns; 0 keeps the style's default.
+// Widths of the columns; 0 takes the list's usual narrow default.
 constexpr int kColumnWidths[kColumnCount] = {25, 0,  0,  120, 100, 0, 0, 0,  0,  35, 35, 70,  100,
                                              60, 60, 60, 60,  0,   0, 0, 80, 80, 80, 60, 150, 100};
 
@@ -185,8 +185,7 @@ void TDriversView::BuildWidgets() {
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     for (int c = 0; c < kColumnCount; ++c)
-        if (kColumnWidths[c] > 0)
-            lvTdbDrivers->setColumnWidth(c, kColumnWidths[c]);
+        lvTdbDrivers->setColumnWidth(c, kColumnWidths[c] > 0 ? kColumnWidths[c] : 50);
     lvTdbDrivers->setColumnHidden(colSince, true);
     root->addWidget(lvTdbDrivers, 1);
 

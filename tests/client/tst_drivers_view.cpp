@@ -130,6 +130,7 @@ private slots:
         m_view->StartAfterLogin();
         m_view->FormShow();
         m_page->show();
+        Dm().TimerLocTimer(); // the vehicles' places
         QVERIFY(refresh());
     }
 
@@ -169,6 +170,8 @@ private slots:
             QCOMPARE(Cell(r, colStart), LocalClockText(t.FdtStartTime));
             QCOMPARE(Cell(r, colNb10h), QString::number(t.FiNb10hWeek));
             QCOMPARE(Cell(r, colEnd), QStringLiteral("-")); // "Aujourd'hui"
+            if (row->driverNo == u"1001")
+                QVERIFY2(!Cell(r, colPlace).isEmpty(), "no place for a signed-on driver");
             if (ServiceTime(t) > 0)
                 ++withService;
             if (row->driverNo == u"1001" || row->driverNo == u"1005" || row->driverNo == u"1010")
