@@ -3,8 +3,10 @@
 #include "tdatetime.h"
 #include "u_MultiLangue.h"
 #include "u_convert_data_type.h"
+#include "u_drivers.h"
 #include "u_rms_records.h"
 #include "u_rms_services.h"
+#include "u_rms_tomtomwork.h"
 #include "u_rms_tomtomwork_type.h"
 
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -219,6 +222,58 @@ public:
     // Acknowledges an alert at the backend: 0 done; its status when it
     // refused; 1 when the call failed.
     int AcqAlert(int iAlertID);
+
+    // Drivers dashboard
+    // The WEBFLEET.connect client ([Webfleet] Url and ApiKey of the
+    // deployment settings) and the account's WEBFLEET login (information
+    // fields 4, 5 and 6 of the account, trimmed).
+    tarv::TTWebfleetClient Webfleet;
+    tarv::TTWLogin WebfleetLogin() const;
+    // The account's drivers in WEBFLEET's order, their totals over
+    // FdtDriverFrom..FdtDriverTo (numbers without the account prefix), and
+    // both paired by driver number, sorted by service time. csDriverLock.
+    tarv::TTTWDriverList FTTWDrivers;
+    tarv::TTTWArrayOfTotalWorkingTime FDayWorkingTimes;
+    std::vector<drv::TDriverMemory> FDriversMemory;
+    bool FbDriversLoaded = false;
+    // The period the totals were read for (a failed read keeps them only
+    // for the same period).
+    tarv::TDateTime FdtTotalsFrom = -1, FdtTotalsTo = -1;
+    // The account's WEBFLEET vehicles (csTTWVehicleLock), read on the first
+    // drivers refresh and then on every tenth.
+    tarv::TTTWVehicleList FTTWVehicles;
+    bool FbTTWVehiclesLoaded = false;
+    void LoadTTWVehicles();
+    // The account's working-time rules and the continuous-driving limits
+    // (minutes) that colour the "CC" column.
+    tarv::TTWArrayOfWorkingTimesAlertConfig FWorkingTimesAlertConfig;
+    int FiWorkingTimesAlertConfigDrivingPeriodWarningLimit = INT_MAX;
+    int FiWorkingTimesAlertConfigDrivingPeriodAlertLimit = INT_MAX;
+
+    int GetCountDrivers();
+    std::optional<tarv::TTTWDriver> GetDriverByIndex(int i);
+    std::optional<tarv::TTTWDriver> GetDriverByNo(const QString& driverNo);
+    int GetDriverIndexByNo(const QString& driverNo);
+    std::optional<tarv::TTTWDriver> GetDriverByObjectNo(const QString& objectNo);
+    // The driver of the i-th entry by service time.
+    std::optional<tarv::TTTWDriver> GetDriverByTimeService(bool lock, int i);
+    // A copy of the driver's totals, or none.
+    std::optional<tarv::TTWTotalWorkingTime> GetDriverDayWorkingTime(bool lock,
+                                                                     const QString& driverNo);
+    // Contract hours as a duration in days (hours / 24).
+    double GetContractHoursFromDriver(const tarv::TTTWDriver& driver) const;
+    // Rewrites the driver's contract tag and pushes the driver to WEBFLEET;
+    // on a refusal the local description is left as WEBFLEET has it and
+    // the error id and text are answered.
+    bool SetContractHoursToDriver(const QString& driverNo, int hours, QString* errorId = nullptr,
+                                  QString* errorText = nullptr);
+    tarv::TTTWGeocodedAddress GetAddDomFromDriver(const tarv::TTTWDriver& driver) const;
+    bool SetAddDomToDriver(const QString& driverNo, double longitude, double latitude,
+                           QString* errorId = nullptr, QString* errorText = nullptr);
+    void UpdateDriver(const tarv::TTTWDriver& driver, QString& errorId, QString& errorText);
+    void UpdateDriverAddress(const tarv::TTTWDriver& driver, QString& errorId, QString& errorText);
+    std::optional<tarv::TTTWVehicle> GetTTWVehicleByCode(const QString& objectNo);
+    QString GetTTWImmatByCode(const QString& objectNo);
 
 signals:
     // The ready messages of the refreshes, connected queued to the main window.

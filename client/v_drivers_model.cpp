@@ -1,0 +1,273 @@
+#include "v_drivers_model.h"
+
+#include "u_lang.h"
+#include "u_rms_tomtomwork_treatment.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace drv;
+
+namespace {
+
+// Explanations shown over the abbreviated captions.
+QString HeaderTip(int column) {
+    switch (column) {
+    case colDrivingPeriod:
+        return QStringLiteral("Conduite continue");
+    case colContract:
+        return QStringLiteral("Contrat horaire mensuel");
+    case colMonthService:
+        return QStringLiteral("Temps de Service Mensuel");
+    case colRemaining:
+        return QStringLiteral("Temps de Service Restant");
+    case colWeekService:
+        return QStringLiteral("Temps de Service Hebdomadaire");
+    case colNb10h:
+        return QStringLiteral("Nombre d'exceptions de temps de conduite journalière");
+    case colReducedRests:
+        return QStringLiteral("Nombre de Repos Réduits");
+    case colDrivingRatio:
+        return QStringLiteral("Ratio Temps de Conduite sur Temps de Service");
+    case colStandByRatio:
+        return QStringLiteral("Ratio Temps de mise à Disposition sur Temps de Service");
+    case colServiceRatio:
+        return QStringLiteral("Ratio Temps de Service / Amplitude");
+    default:
+        return QString();
+    }
+}
+
+bool LeftAligned(int column) {
+    return column == colIcon || column == colName || column == colPlace || column == colBar;
+}
+
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 0);
+
+} // namespace
+
+TDriversModel::TDriversModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TDriversModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int TDriversModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QStringList TDriversModel::Captions() {
+    return {QString(),
+            QStringLiteral("Depuis"),
+            QStringLiteral("CC"),
+            QStringLiteral("Chauffeur"),
+            QStringLiteral("Véhicule actuel"),
+            QStringLiteral("Contrat"),
+            QStringLiteral("TSM"),
+            QStringLiteral("TSR"),
+            QStringLiteral("TSH"),
+            QStringLiteral("10H"),
+            QStringLiteral("RR"),
+            QStringLiteral("Tps service"),
+            QStringLiteral("Tps service (nuit)"),
+            QStringLiteral("Conduite"),
+            QStringLiteral("Travail"),
+            QStringLiteral("Dispo"),
+            QStringLiteral("Repos"),
+            QStringLiteral("TC/TS"),
+            QStringLiteral("TD/TS"),
+            QStringLiteral("TS/A"),
+            QStringLiteral("Amplitude"),
+            QStringLiteral("Prise service"),
+            QStringLiteral("Fin service"),
+            QStringLiteral("KM"),
+            QStringLiteral("Adresse actuelle"),
+            QString()};
+}
+
+const QList<QIcon>& TDriversModel::ActivityIcons() {
+    static const QList<QIcon> icons = [] {
+        QList<QIcon> out;
+        // One code per picture: work, availability, rest, driving, no card.
+        for (int code : {4, 3, 2, 5, 1}) {
+            QPixmap pm(14, 14);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(ActivityColor(code).darker(160));
+            p.setBrush(ActivityColor(code));
+            p.drawEllipse(QRectF(1.5, 1.5, 11, 11));
+            p.end();
+            out.append(QIcon(pm));
+        }
+        return out;
+    }();
+    return icons;
+}
+
+QVariant TDriversModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const TDriverRow& r = m_rows[size_t(index.row())];
+    const int c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return c == colBar ? QVariant() : QVariant(r.text[size_t(c)]);
+    case Qt::DecorationRole:
+        if (c == colIcon)
+            return ActivityIcons().value(r.icon);
+        return {};
+    case Qt::ToolTipRole:
+        if (c == colIcon || c == colBar)
+            return Lang(tarv::ActivityLangId(r.code), tarv::ActivityDefaultText(r.code));
+        return {};
+    case Qt::TextAlignmentRole:
+        return int((LeftAligned(c) ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (c == colSince && r.sinceOver)
+            return kRed;
+        if (c == colDrivingPeriod && r.drivingAlarm == TAlarm::Alert)
+            return kRed;
+        if (c == colDrivingPeriod && r.drivingAlarm == TAlarm::Warning)
+            return kYellow;
+        if (c == colRemaining && r.remainingOver)
+            return kRed;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TDriversModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return Captions().value(section);
+    if (role == Qt::ToolTipRole) {
+        const QString tip = HeaderTip(section);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    if (role == Qt::TextAlignmentRole)
+        return int((LeftAligned(section) ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+    return {};
+}
+
+void TDriversModel::sort(int column, Qt::SortOrder order) {
+    m_sortColumn = column;
+    m_sortOrder = order;
+    if (column < 0 || column >= kColumnCount || m_rows.empty())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> perm(m_rows.size());
+    std::iota(perm.begin(), perm.end(), 0);
+    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) {
+        const int c = CompareRows(m_rows[size_t(a)], m_rows[size_t(b)], column);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    std::vector<TDriverRow> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> newRowOf(m_rows.size());
+    for (size_t i = 0; i < perm.size(); ++i) {
+        newRowOf[size_t(perm[i])] = int(i);
+        sorted.push_back(std::move(m_rows[size_t(perm[i])]));
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to.append(index(newRowOf[size_t(i.row())], i.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TDriversModel::SetRows(std::vector<TDriverRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+bool TDriversModel::HasSameDrivers(const std::vector<TDriverRow>& rows) const {
+    if (rows.size() != m_rows.size())
+        return false;
+    QHash<QString, int> count;
+    count.reserve(qsizetype(rows.size()));
+    for (const TDriverRow& r : m_rows)
+        ++count[r.driverNo];
+    for (const TDriverRow& r : rows)
+        if (--count[r.driverNo] < 0)
+            return false;
+    return true;
+}
+
+void TDriversModel::UpdateRows(std::vector<TDriverRow> rows) {
+    // Each row keeps its place and takes its own driver's values, whatever
+    // order the new values come in.
+    QHash<QString, size_t> byNo;
+    byNo.reserve(qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        byNo.insert(rows[i].driverNo, i);
+    for (TDriverRow& r : m_rows) {
+        const auto it = byNo.constFind(r.driverNo);
+        if (it != byNo.constEnd())
+            r = std::move(rows[it.value()]);
+    }
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kColumnCount - 1));
+    if (m_sortColumn >= 0)
+        sort(m_sortColumn, m_sortOrder);
+}
+
+const TDriverRow* TDriversModel::Row(int row) const {
+    return row >= 0 && row < int(m_rows.size()) ? &m_rows[size_t(row)] : nullptr;
+}
+
+int TDriversModel::RowOfDriver(const QString& driverNo) const {
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].driverNo == driverNo)
+            return int(i);
+    return -1;
+}
+
+TDriversDelegate::TDriversDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void TDriversDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const auto* model = qobject_cast<const TDriversModel*>(index.model());
+    const TDriverRow* row = model ? model->Row(index.row()) : nullptr;
+    if (index.column() != colBar || !row) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The selection stays visible behind the bars.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    QStyledItemDelegate::paint(painter, opt, index);
+    if (!bDisplaySynoptic || !row->hasTotals)
+        return;
+    painter->save();
+    const QRect cell = option.rect;
+    int x = cell.left();
+    const int top = cell.top() + 2;
+    const int height = std::max(0, cell.height() - 4);
+    const std::pair<double, int> bars[] = {
+        {row->barDriving, 5}, {row->barWorking, 6}, {row->barStandBy, 3}};
+    for (const auto& [value, code] : bars) {
+        const int width = BarWidth(value, dScaleDays, cell.width());
+        if (width <= 0)
+            continue;
+        const QRect r(x, top, std::min(width, cell.right() - x + 1), height);
+        if (r.width() <= 0)
+            break;
+        painter->setPen(ActivityColor(code).darker(140));
+        painter->setBrush(ActivityColor(code));
+        painter->drawRect(r.adjusted(0, 0, -1, -1));
+        x += width;
+    }
+    painter->restore();
+}
