@@ -56,6 +56,7 @@ void TFrmMain::ConnectRefreshMessages() {
 }
 
 void TFrmMain::FirstLoading() {
+    vDrivers->ShowLoading(true);
     dm->TimerLocTimer();
     dm->TimerDriverTimer();
     dm->TimerMapTimer();

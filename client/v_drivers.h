@@ -95,6 +95,10 @@ public:
     std::optional<tarv::TTTWDriverGroupDriverList> driversSel;
     std::array<int, drv::kColumnCount> sortFlags{};
 
+    // The loading panel, shown by the first loading and hidden by the
+    // list rebuild.
+    void ShowLoading(bool on);
+
 signals:
     // The driver detail window is asked for this driver (double click,
     // Enter, "Détail chauffeur").
@@ -109,7 +113,6 @@ private:
     void BuildWidgets();
     QWidget* BuildLegend();
     QDate Today() const;
-    void ShowLoading(bool on);
     void ShowPeriodControls(int choice);
     std::vector<drv::TDriverRow> BuildRows();
     void RequestDetail();

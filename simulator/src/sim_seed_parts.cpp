@@ -72,9 +72,15 @@ void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& driv
             a.FdtAcq = a.FdtCreation + 3 / 1440.0;
         } else {
             a.FAlertType = i % 2 ? TRMSAlertType::atImmobilisation : TRMSAlertType::atNavigation;
-            a.FsAttributes =
-                QStringList{QString(), d.name, vehicle, QStringLiteral("Véhicule ") + vehicle}.join(
-                    u'/');
+            const QString description =
+                a.FAlertType == TRMSAlertType::atImmobilisation
+                    ? QStringLiteral("Arrêt prolongé de %1 min, %2 %3")
+                          .arg(35 + i * 5)
+                          .arg(p.zip, p.city)
+                    : QStringLiteral("Écart d'itinéraire près de %1").arg(p.city);
+            a.FsAttributes = QStringList{QString(), d.name, vehicle,
+                                         QStringLiteral("Véhicule ") + vehicle, description}
+                                 .join(u'/');
         }
         store.InsertAlert(a);
     }
