@@ -16,13 +16,50 @@ namespace {
 
 constexpr double kMissing = -1e18;
 
+// "h:mm" with the hours zero-padded to `width` digits. Written digit by
+// digit: a 5,000-driver list formats over a hundred thousand of these per
+// refresh, and QString::arg costs several times more.
+QString HoursMinutes(int hours, int minutes, int width) {
+    char16_t buffer[16];
+    char16_t* end = buffer + 16;
+    char16_t* p = end;
+    *--p = char16_t(u'0' + minutes % 10);
+    *--p = char16_t(u'0' + minutes / 10);
+    *--p = u':';
+    int digits = 0;
+    do {
+        *--p = char16_t(u'0' + hours % 10);
+        hours /= 10;
+        ++digits;
+    } while (hours > 0);
+    for (; digits < width; ++digits)
+        *--p = u'0';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
+// A whole number followed by a short suffix (" %", " km"), in one
+// allocation for the same reason.
+QString NumberWithSuffix(qint64 value, QStringView suffix) {
+    char16_t buffer[32];
+    char16_t* end = buffer + 32;
+    char16_t* p = end - suffix.size();
+    std::copy(suffix.begin(), suffix.end(), reinterpret_cast<QChar*>(p));
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+    do {
+        *--p = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    if (negative)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
 QString FormatMinutes(qint64 minutes, int n) {
     // The display holds the count in 16 bits: very long totals wrap.
     const quint16 m = quint16(minutes);
-    const int hours = m / 60;
-    const int rest = m % 60;
     const int width = n == 2 ? 2 : n == 3 ? 3 : 1;
-    return QStringLiteral("%1:%2").arg(hours, width, 10, QChar(u'0')).arg(rest, 2, 10, QChar(u'0'));
+    return HoursMinutes(m / 60, m % 60, width);
 }
 
 QString TagOpening(const QString& name) {
@@ -189,7 +226,7 @@ std::optional<int> RatioPercent(double part, double whole) {
 }
 
 QString RatioText(std::optional<int> percent) {
-    return percent ? QString::number(*percent) + QStringLiteral(" %") : QString();
+    return percent ? NumberWithSuffix(*percent, u" %") : QString();
 }
 
 TRemaining RemainingService(double contractDays, double monthServiceDays) {
@@ -221,7 +258,7 @@ bool KilometresShown(int mileageMetres, int periodDays) {
 QString KilometresText(int mileageMetres, int periodDays) {
     if (!KilometresShown(mileageMetres, periodDays))
         return QString();
-    return QString::number(qint64(std::nearbyint(mileageMetres / 1000.0))) + QStringLiteral(" km");
+    return NumberWithSuffix(qint64(std::nearbyint(mileageMetres / 1000.0)), u" km");
 }
 
 QString LocalClockText(TDateTime utc) {
@@ -229,9 +266,7 @@ QString LocalClockText(TDateTime utc) {
         return QStringLiteral("-");
     const TDateTime local = UtcToLocal(utc);
     const qint64 minutes = DurationMinutes(local - std::floor(local)) % 1440;
-    return QStringLiteral("%1:%2")
-        .arg(minutes / 60, 2, 10, QChar(u'0'))
-        .arg(minutes % 60, 2, 10, QChar(u'0'));
+    return HoursMinutes(int(minutes / 60), int(minutes % 60), 2);
 }
 
 // ---- Activities and colours ----------------------------------------------------------
@@ -352,21 +387,34 @@ std::vector<TDriverMemory> PairDriversAndTotals(const TTTWDriverList& drivers,
     for (const TTWTotalWorkingTime& t : totals)
         if (!byNo.contains(t.FsDriverNo))
             byNo.insert(t.FsDriverNo, &t);
+    // Sorted through an index with its keys computed once: moving whole
+    // driver records around during the sort costs more than the rest.
+    struct TKey {
+        double service;
+        int state;
+        size_t index;
+        const TTWTotalWorkingTime* wt;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(drivers.Items.size());
+    for (size_t i = 0; i < drivers.Items.size(); ++i) {
+        const TTTWDriver& d = drivers.Items[i];
+        const TTWTotalWorkingTime* t = byNo.value(d.FsDriverNo);
+        keys.push_back({t ? ServiceTime(*t) : 0, d.FiCurrentWorktate, i, t});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
+        if (a.service != b.service)
+            return a.service < b.service;
+        return a.state < b.state;
+    });
     std::vector<TDriverMemory> out;
-    out.reserve(drivers.Items.size());
-    for (const TTTWDriver& d : drivers) {
-        TDriverMemory m{d, std::nullopt};
-        if (const TTWTotalWorkingTime* t = byNo.value(d.FsDriverNo))
-            m.wt = *t;
+    out.reserve(keys.size());
+    for (const TKey& k : keys) {
+        TDriverMemory m{drivers.Items[k.index], std::nullopt};
+        if (k.wt)
+            m.wt = *k.wt;
         out.push_back(std::move(m));
     }
-    std::stable_sort(out.begin(), out.end(), [](const TDriverMemory& a, const TDriverMemory& b) {
-        const double sa = a.wt ? ServiceTime(*a.wt) : 0;
-        const double sb = b.wt ? ServiceTime(*b.wt) : 0;
-        if (sa != sb)
-            return sa < sb;
-        return a.driver.FiCurrentWorktate < b.driver.FiCurrentWorktate;
-    });
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "v_drivers_model.h"
 
+#include <QApplication>
+
 #include "u_lang.h"
 #include "u_rms_tomtomwork_treatment.h"
 
@@ -236,12 +238,49 @@ int TDriversModel::RowOfDriver(const QString& driverNo) const {
 
 TDriversDelegate::TDriversDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+// A one-line cell: the style's background (selection, model colour) and
+// icon, then the text drawn directly. The style's own text drawing lays the
+// text out for word wrapping, which on a full screen of a 26-column list
+// costs more than everything else of a refresh.
+void TDriversDelegate::PaintTextCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    painter->save();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (opt.features & QStyleOptionViewItem::HasDecoration) {
+        const QRect iconRect =
+            style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget);
+        const QIcon::Mode mode = !(opt.state & QStyle::State_Enabled)   ? QIcon::Disabled
+                                 : (opt.state & QStyle::State_Selected) ? QIcon::Selected
+                                                                        : QIcon::Normal;
+        opt.icon.paint(painter, iconRect, opt.decorationAlignment, mode, QIcon::Off);
+    }
+    if (!opt.text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                                   .adjusted(margin, 0, -margin, 0);
+        const QPalette::ColorGroup group =
+            (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected)
+                                                     ? QPalette::HighlightedText
+                                                     : QPalette::Text));
+        painter->setFont(opt.font);
+        const QString text =
+            opt.fontMetrics.elidedText(opt.text, opt.textElideMode, textRect.width());
+        painter->drawText(textRect, int(opt.displayAlignment) | Qt::TextSingleLine, text);
+    }
+    painter->restore();
+}
+
 void TDriversDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     const auto* model = qobject_cast<const TDriversModel*>(index.model());
     const TDriverRow* row = model ? model->Row(index.row()) : nullptr;
     if (index.column() != colBar || !row) {
-        QStyledItemDelegate::paint(painter, option, index);
+        PaintTextCell(painter, option, index);
         return;
     }
     // The selection stays visible behind the bars.

@@ -61,4 +61,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+private:
+    void PaintTextCell(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const;
 };

@@ -17,8 +17,20 @@ QDate LastSunday(int year, int month) {
 // Summer time when the instant, read on its own clock, lies between the two
 // switch days at 00:00 of that same clock.
 bool IsSummer(TDateTime instant) {
-    const int year = DateOfDay(instant).year();
-    return instant >= DayNumber(LastSunday(year, 3)) && instant < DayNumber(LastSunday(year, 10));
+    // Lists convert thousands of times of the same year in a row: the
+    // year's bounds and switch days are kept from the previous call.
+    struct TYear {
+        TDateTime first = 1, next = 0, summer = 0, winter = 0;
+    };
+    thread_local TYear y;
+    if (!(instant >= y.first && instant < y.next)) {
+        const int year = DateOfDay(instant).year();
+        y.first = DayNumber(QDate(year, 1, 1));
+        y.next = DayNumber(QDate(year + 1, 1, 1));
+        y.summer = DayNumber(LastSunday(year, 3));
+        y.winter = DayNumber(LastSunday(year, 10));
+    }
+    return instant >= y.summer && instant < y.winter;
 }
 
 } // namespace
