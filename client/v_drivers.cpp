@@ -184,8 +184,15 @@ void TDriversView::BuildWidgets() {
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    for (int c = 0; c < kColumnCount; ++c)
-        lvTdbDrivers->setColumnWidth(c, kColumnWidths[c] > 0 ? kColumnWidths[c] : 50);
+    // The set widths, widened where the caption (with its sort arrow) needs
+    // more, so that no column heading is cut.
+    for (int c = 0; c < kColumnCount; ++c) {
+        const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int captionWidth =
+            caption.isEmpty() ? 0 : header->fontMetrics().horizontalAdvance(caption) + 28;
+        lvTdbDrivers->setColumnWidth(
+            c, std::max(kColumnWidths[c] > 0 ? kColumnWidths[c] : 50, captionWidth));
+    }
     lvTdbDrivers->setColumnHidden(colSince, true);
     root->addWidget(lvTdbDrivers, 1);
 
