@@ -9,6 +9,7 @@
 // saved there as PNG images.
 
 #include "alert_popup.h"
+#include "client_install.h"
 #include "d_data.h"
 #include "deployment_settings.h"
 #include "f_main.h"
@@ -61,15 +62,15 @@ QByteArray SilentWav() {
 class TstAlertsView : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_config, m_registry, m_program;
+    ClientInstall m_install;
     std::unique_ptr<SimProcess> m_sim;
     std::unique_ptr<TdmData> m_dm;
     std::unique_ptr<QWidget> m_page;
     TAlertsView* m_view = nullptr;
-    QStringList m_boxes;
+    QStringList& m_boxes = m_install.boxes();
 
     TdmData& Dm() { return *m_dm; }
-    QString ProgramFolder() const { return m_program.path() + u'/'; }
+    QString ProgramFolder() const { return m_install.programFolder(); }
 
     // A lone-worker alarm raised at the simulator now; its id.
     int raiseAlarm() {
@@ -114,36 +115,12 @@ class TstAlertsView : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, m_registry.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_registry.path());
-
-        const QString agent = qEnvironmentVariable("TARV_AGENT_PROGRAM");
-        QVERIFY2(QFileInfo(agent).isExecutable(), "TARV_AGENT_PROGRAM is not set");
+        QVERIFY2(QFileInfo(qEnvironmentVariable("TARV_AGENT_PROGRAM")).isExecutable(),
+                 "TARV_AGENT_PROGRAM is not set");
         m_sim = std::make_unique<SimProcess>();
         QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
-
         // The installation: program file, language file, agent, settings.
-        QVERIFY(m_program.isValid());
-        SetProgramFile(ProgramFolder() + QStringLiteral("Tarvelinaro"));
-        const QString lng = qEnvironmentVariable("TARV_SOURCE_DIR") + "/client/Tarvelinaro.lng";
-        QVERIFY(QFile::copy(lng, ProgramFolder() + QStringLiteral("Tarvelinaro.lng")));
-        const QString agentCopy = ProgramFolder() + QStringLiteral("vorpelthread");
-        QVERIFY(QFile::copy(agent, agentCopy));
-        QVERIFY(QFile::setPermissions(agentCopy, QFile::permissions(agentCopy) | QFile::ExeOwner |
-                                                     QFile::ReadOwner));
-        {
-            QFile settings(ProgramFolder() + QStringLiteral("Tarvelinaro.settings"));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write("[Backend]\r\nHost=" + m_sim->host().toUtf8() +
-                           "\r\nControlHost=" + m_sim->host().toUtf8() + "\r\n");
-        }
-        DeploymentSettings::Reload();
-        SetMessageBoxHandler([this](TBoxKind, const QString&, const QString& text) {
-            m_boxes.append(text);
-            return false;
-        });
+        QVERIFY2(m_install.create(m_sim->host()), qPrintable(m_install.error()));
         bDebugMode = false;
         bSoapAttachment = false;
 

@@ -4,6 +4,7 @@
 // period choices, the filters, a WEBFLEET failure that keeps the list, and
 // the contract hours written back to WEBFLEET.
 
+#include "client_install.h"
 #include "d_data.h"
 #include "deployment_settings.h"
 #include "localtime.h"
@@ -42,17 +43,14 @@ class Tst_DriversView : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_config;
-    QTemporaryDir m_registry;
-    QTemporaryDir m_program;
+    ClientInstall m_install;
     std::unique_ptr<SimProcess> m_sim;
     std::unique_ptr<TdmData> m_dm;
     std::unique_ptr<QWidget> m_page;
     TDriversView* m_view = nullptr;
-    QStringList m_boxes;
+    QStringList& m_boxes = m_install.boxes();
 
     TdmData& Dm() { return *m_dm; }
-    QString Folder() const { return m_program.path() + u'/'; }
 
     int RowCount() const { return m_view->model->rowCount(); }
     QString Cell(int row, int column) const {
@@ -90,34 +88,14 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, m_registry.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_registry.path());
-        const QString agent = qEnvironmentVariable("TARV_AGENT_PROGRAM");
-        QVERIFY2(QFileInfo(agent).isExecutable(), "TARV_AGENT_PROGRAM is not set");
-
+        QVERIFY2(QFileInfo(qEnvironmentVariable("TARV_AGENT_PROGRAM")).isExecutable(),
+                 "TARV_AGENT_PROGRAM is not set");
         m_sim = std::make_unique<SimProcess>();
         QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
-
-        SetProgramFile(Folder() + QStringLiteral("Tarvelinaro"));
-        QVERIFY(QFile::copy(qEnvironmentVariable("TARV_SOURCE_DIR") + "/client/Tarvelinaro.lng",
-                            Folder() + QStringLiteral("Tarvelinaro.lng")));
-        QVERIFY(QFile::copy(agent, Folder() + QStringLiteral("vorpelthread")));
-        QFile::setPermissions(Folder() + QStringLiteral("vorpelthread"),
-                              QFile::permissions(agent) | QFile::ExeOwner);
-        {
-            QFile settings(Folder() + QStringLiteral("Tarvelinaro.settings"));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write("[Backend]\r\nHost=" + m_sim->host().toUtf8() +
-                           "\r\n[Webfleet]\r\nUrl=" + m_sim->host().toUtf8() +
-                           "\r\nApiKey=" + kSimWebfleetApiKey + "\r\n");
-        }
-        DeploymentSettings::Reload();
-        SetMessageBoxHandler([this](TBoxKind, const QString&, const QString& text) {
-            m_boxes.append(text);
-            return false;
-        });
+        QVERIFY2(m_install.create(m_sim->host(),
+                                  QStringLiteral("[Webfleet]\nUrl=%1\nApiKey=%2")
+                                      .arg(m_sim->host(), QLatin1String(kSimWebfleetApiKey))),
+                 qPrintable(m_install.error()));
         bDebugMode = false;
         bSoapAttachment = false;
         m_dm = std::make_unique<TdmData>();

@@ -22,6 +22,8 @@ public:
 
     // Texts of the message boxes shown since the last call.
     QStringList takeBoxes();
+    // The texts caught so far (suites may read and clear them).
+    QStringList& boxes() { return m_boxes; }
 
 private:
     QTemporaryDir m_config, m_registry, m_program;
