@@ -23,6 +23,9 @@ void TdmData::LoadDrivers() {
             DoTrace(module, msg);
         };
     bool loaded = false;
+    // The period asked for: the user may choose another one while the agent
+    // works, and the totals must be labelled with the period they are for.
+    const TDateTime from = FdtDriverFrom, to = FdtDriverTo;
     {
         QMutexLocker lock(&csDriverLock);
         TTTWDriverList drivers = Webfleet.TTWShowDriver(WebfleetLogin(), QString(), QString());
@@ -51,13 +54,13 @@ void TdmData::LoadDrivers() {
             for (TTWTotalWorkingTime& t : totals)
                 t.FsDriverNo = drv::WithoutAccountPrefix(t.FsDriverNo, account);
             FDayWorkingTimes = std::move(totals);
-            FdtTotalsFrom = FdtDriverFrom;
-            FdtTotalsTo = FdtDriverTo;
+            FdtTotalsFrom = from;
+            FdtTotalsTo = to;
         } else {
             DoTrace(QStringLiteral("SOCIAL"),
                     QStringLiteral("Chargement des temps de travail impossible"));
             // Totals of another period would be shown under the wrong one.
-            if (FdtTotalsFrom != FdtDriverFrom || FdtTotalsTo != FdtDriverTo)
+            if (FdtTotalsFrom != from || FdtTotalsTo != to)
                 FDayWorkingTimes.clear();
         }
         FTTWDrivers = std::move(drivers);
@@ -68,6 +71,12 @@ void TdmData::LoadDrivers() {
         for (int i = 0; i < FTTWDrivers.GetCount(); ++i)
             DoTrace(QStringLiteral("***********SOCIAL"), QStringLiteral("DRIVER n°%1").arg(i));
         loaded = true;
+    }
+
+    if (FdtDriverFrom != from || FdtDriverTo != to) {
+        // The period changed during the load: once this run has ended, read
+        // the new one.
+        QMetaObject::invokeMethod(this, &TdmData::DoGetDriver, Qt::QueuedConnection);
     }
 
     // The vehicles change rarely: read on the first refresh, then every
@@ -201,6 +210,7 @@ bool PushDescription(TdmData& dm, const QString& driverNo,
     }
     TTTWDriver changed = *driver;
     changed.FsDescription = rewrite(driver->FsDescription);
+    driver = nullptr; // not to be used across the call below
     QString id, text;
     dm.UpdateDriver(changed, id, text);
     if (errorId)
@@ -209,7 +219,10 @@ bool PushDescription(TdmData& dm, const QString& driverNo,
         *errorText = text;
     if (id != kTTWNoError)
         return false;
-    driver->FsDescription = changed.FsDescription;
+    // The list may have been reloaded while WEBFLEET answered (the wait
+    // keeps the event loop going): look the driver up again.
+    if (TTTWDriver* current = dm.FTTWDrivers.GetDriverByNo(driverNo))
+        current->FsDescription = changed.FsDescription;
     for (drv::TDriverMemory& m : dm.FDriversMemory)
         if (m.driver.FsDriverNo == driverNo)
             m.driver.FsDescription = changed.FsDescription;

@@ -289,8 +289,12 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 
 void TFrmMain::FormClose() {
     for (QPointer<QWidget>& popup : lAlertPopup) {
-        if (popup)
-            delete popup.data();
+        // Later, not now: the pop-up may be in one of its own handlers (an
+        // error box of its acknowledgement) when the close arrives.
+        if (popup) {
+            popup->hide();
+            popup->deleteLater();
+        }
     }
     lAlertPopup.clear();
     TimerConnexion.stop();

@@ -67,6 +67,10 @@ void TFrmMain::FirstLoading() {
     dm->TimerLoc.start();
     dm->TimerPln.stop();
     dm->TimerMsg.stop();
+    // After the drivers' ready message (queued before this): a first load
+    // that failed does not leave the loading panel over the list for good.
+    QMetaObject::invokeMethod(
+        this, [this] { vDrivers->ShowLoading(false); }, Qt::QueuedConnection);
 }
 
 void TFrmMain::DoViewLocations() {

@@ -96,6 +96,8 @@ std::optional<double> TagDouble(const QString& description, const QString& name)
 qint64 DurationMinutes(double days) {
     if (!std::isfinite(days))
         return 0;
+    // A damaged value must not overflow the conversion.
+    days = std::clamp(days, -1e12, 1e12);
     // nearbyint rounds halves to even under the default rounding mode.
     return qint64(std::nearbyint(days * 1440.0));
 }

@@ -1,5 +1,7 @@
 #include "v_alerts.h"
 
+#include <QHash>
+
 #include "alert_popup.h"
 #include "d_data.h"
 #include "f_main.h"
@@ -74,9 +76,26 @@ void TAlertsModel::SetRows(std::vector<TAlertRow> rows) {
 }
 
 void TAlertsModel::SortRows(int column, int flag) {
-    emit layoutAboutToBeChanged();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The selection and the current row follow their alert, not the row
+    // number.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<int> idOf;
+    idOf.reserve(size_t(from.size()));
+    for (const QModelIndex& i : from)
+        idOf.push_back(i.row() < int(FRows.size()) ? FRows[size_t(i.row())].iAlertId : -1);
     SortAlertRows(FRows, column, flag);
-    emit layoutChanged();
+    QHash<int, int> rowOf;
+    for (int r = 0; r < int(FRows.size()); ++r)
+        rowOf.insert(FRows[size_t(r)].iAlertId, r);
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype k = 0; k < from.size(); ++k) {
+        const int row = rowOf.value(idOf[size_t(k)], -1);
+        to.append(row < 0 ? QModelIndex() : index(row, from[k].column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int TAlertsModel::rowCount(const QModelIndex& parent) const {

@@ -451,9 +451,14 @@ std::vector<TDriverRow> TDriversView::BuildRows() {
 
     QMutexLocker lock(&dm->csDriverLock);
     QHash<QString, const TTWTotalWorkingTime*> totalsOf;
+    // Totals read for another period (the period changed while they were
+    // loading) are never shown under the new one: the rows show dashes
+    // until the refresh of the new period arrives.
+    const bool totalsOfThisPeriod =
+        dm->FdtTotalsFrom == dm->FdtDriverFrom && dm->FdtTotalsTo == dm->FdtDriverTo;
     totalsOf.reserve(qsizetype(dm->FDayWorkingTimes.size()));
     for (const TTWTotalWorkingTime& t : dm->FDayWorkingTimes)
-        if (!totalsOf.contains(t.FsDriverNo))
+        if (totalsOfThisPeriod && !totalsOf.contains(t.FsDriverNo))
             totalsOf.insert(t.FsDriverNo, &t);
 
     std::vector<const TTTWDriver*> drivers;
@@ -474,11 +479,15 @@ std::vector<TDriverRow> TDriversView::BuildRows() {
     }
 
     rows.reserve(drivers.size());
+    // One backend call per driver for "Depuis": after the first failure the
+    // backend is not asked again in this rebuild, so that an unreachable
+    // backend costs one time-out, not one per driver.
+    bool askLastPeriod = dm->FbCheckWorkingTimeDuration;
     for (const TTTWDriver* d : drivers) {
         TRowContext c = base;
         c.place = placeOfObject.value(d->FsObjectNo);
         c.vehicleName = plateOfObject.value(d->FsObjectNo);
-        if (dm->FbCheckWorkingTimeDuration && d->FiCurrentWorktate > 0) {
+        if (askLastPeriod && d->FiCurrentWorktate > 0) {
             try {
                 const std::optional<TTTWWorkingTimes> last =
                     dm->Services.TTWGetLastDetailWorkingTime(
@@ -486,6 +495,7 @@ std::vector<TDriverRow> TDriversView::BuildRows() {
                 if (last && last->FdtStartTime != 0)
                     c.currentStart = last->FdtStartTime;
             } catch (const std::exception& e) {
+                askLastPeriod = false;
                 dm->DoTrace(QStringLiteral("DoDisplayDrivers"),
                             QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
             }

@@ -25,8 +25,9 @@ bool IsSummer(TDateTime instant) {
     thread_local TYear y;
     if (!(instant >= y.first && instant < y.next)) {
         const int year = DateOfDay(instant).year();
-        y.first = DayNumber(QDate(year, 1, 1));
-        y.next = DayNumber(QDate(year + 1, 1, 1));
+        const QDate january(year, 1, 1);
+        y.first = DayNumber(january);
+        y.next = y.first + january.daysInYear();
         y.summer = DayNumber(LastSunday(year, 3));
         y.winter = DayNumber(LastSunday(year, 10));
     }

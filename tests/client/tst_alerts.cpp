@@ -5,7 +5,9 @@
 
 #include "localtime.h"
 #include "u_alerts.h"
+#include "v_alerts.h"
 
+#include <QItemSelectionModel>
 #include <QtTest>
 
 #include <memory>
@@ -383,6 +385,29 @@ private slots:
         for (const TAlertRow& r : rows)
             got.append(r.iAlertId);
         QCOMPARE(got, ids);
+    }
+
+    // Sorting moves rows, not the selection: the current row stays on its
+    // alert.
+    void selectionFollowsItsAlertWhenSorting() {
+        TAlertsModel model;
+        std::vector<TAlertRow> rows;
+        for (int id : {30, 10, 20}) {
+            TAlertRow r;
+            r.iAlertId = id;
+            r.dtCreation = 46000 + id / 100.0;
+            r.cells = QStringList{QStringLiteral("%1:00").arg(id / 10, 2, 10, QChar(u'0')),
+                                  QStringLiteral("Chauffeur %1").arg(id)};
+            rows.push_back(r);
+        }
+        model.SetRows(rows);
+        QItemSelectionModel selection(&model);
+        selection.setCurrentIndex(model.index(0, 1), QItemSelectionModel::SelectCurrent);
+        model.SortRows(1, 1);
+        const int row = selection.currentIndex().row();
+        QVERIFY(row >= 0);
+        QCOMPARE(model.index(row, 2).data().toString(), QStringLiteral("Chauffeur 30"));
+        QVERIFY(row != 0); // 30 no longer first
     }
 };
 

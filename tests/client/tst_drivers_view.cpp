@@ -254,6 +254,41 @@ private slots:
         QVERIFY(Dm().GetDriverByNo(QStringLiteral("1005")).has_value());
     }
 
+    // A period chosen while the totals of the previous one were loading:
+    // those totals are never shown under the new period, and the new period
+    // is read once the running load has ended.
+    void totalsOfAnotherPeriodAreNotShown() {
+        const TDateTime from = Dm().FdtDriverFrom, to = Dm().FdtDriverTo;
+        bool changed = false;
+        // Changed while the load waits for WEBFLEET and the agent (their
+        // waits keep the event loop going).
+        Dm().FOnRefreshRun = [&](const QString&) {
+            if (!changed) {
+                changed = true;
+                QTimer::singleShot(0, this, [&] {
+                    Dm().FdtDriverFrom = from - 7;
+                    Dm().FdtDriverTo = to - 7;
+                });
+            }
+        };
+        QSignalSpy ready(&Dm(), &TdmData::driversReady);
+        Dm().TimerDriverTimer();
+        Dm().FOnRefreshRun = nullptr;
+        QCOMPARE(Dm().FdtTotalsFrom, from); // labelled with what was asked
+        m_view->bTdbDriversCreated = false;
+        m_view->DoViewDrivers();
+        QCOMPARE(RowCount(), 30);
+        for (int r = 0; r < RowCount(); ++r)
+            QVERIFY(!m_view->model->Row(r)->hasTotals);
+        // The queued refresh reads the new period.
+        QTRY_COMPARE(Dm().FdtTotalsFrom, from - 7);
+        QCOMPARE(Dm().FdtTotalsTo, to - 7);
+        Dm().FdtDriverFrom = from;
+        Dm().FdtDriverTo = to;
+        QVERIFY(refresh());
+        QCOMPARE(Dm().FdtTotalsFrom, from);
+    }
+
     void contractHoursWrittenToWebfleet() {
         m_view->SelectDriver(QStringLiteral("1003"));
         QCOMPARE(m_view->SelectedDriverNo(), QStringLiteral("1003"));
