@@ -1,5 +1,7 @@
 #include "worktime_types.h"
 
+#include "u_rms_tomtomwork_treatment.h"
+
 #include <QStringList>
 
 namespace zsim {
@@ -26,49 +28,34 @@ TActivityKind KindOfCode(int code) {
 }
 
 TRegulation ParseRegulation(const QString& text) {
+    // The text is read by the client's own parser, so that the simulator
+    // and the client always agree on what an account's parameters say.
+    const tarv::TTWWorkingTimeParams p = tarv::ParseWorkingTimeParams(text);
     TRegulation r;
-    const struct {
-        const char* key;
-        int TRegulation::*field;
-    } keys[] = {
-        {"P1", &TRegulation::fullBreak},
-        {"P2", &TRegulation::splitBreakFirst},
-        {"P3", &TRegulation::splitBreakSecond},
-        {"CC", &TRegulation::maxContinuousDriving},
-        {"PT", &TRegulation::workBreak},
-        {"TC", &TRegulation::maxContinuousWork},
-        {"CJ2", &TRegulation::dailyDriving},
-        {"CJ1", &TRegulation::extendedDailyDriving},
-        {"NCJE", &TRegulation::extendedDrivingsPerWeek},
-        {"DHN", &TRegulation::nightStart},
-        {"FHN", &TRegulation::nightEnd},
-        {"TJN", &TRegulation::dailyServiceNight},
-        {"TJ", &TRegulation::dailyService},
-        {"RJF1", &TRegulation::splitRestFirst},
-        {"RJF2", &TRegulation::splitRestSecond},
-        {"RJ", &TRegulation::dailyRest},
-        {"RR", &TRegulation::reducedDailyRest},
-        {"NRR", &TRegulation::reducedRestsAllowed},
-        {"ARJ", &TRegulation::amplitudeRegularRest},
-        {"ARR", &TRegulation::amplitudeReducedRest},
-        {"CH", &TRegulation::weeklyDriving},
-    };
-    for (const QString& element : text.split(u';', Qt::SkipEmptyParts)) {
-        const qsizetype eq = element.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        const QString key = element.left(eq).trimmed().toUpper();
-        bool ok = false;
-        const int value = element.mid(eq + 1).trimmed().toInt(&ok);
-        if (!ok || value < 0)
-            continue;
-        for (const auto& k : keys) {
-            if (key == QLatin1String(k.key)) {
-                r.*(k.field) = value;
-                break;
-            }
-        }
-    }
+    r.fullBreak = p.fullBreak;
+    r.splitBreakFirst = p.splitBreakFirst;
+    r.splitBreakSecond = p.splitBreakSecond;
+    r.maxContinuousDriving = p.maxContinuousDriving;
+    r.workBreak = p.workBreak;
+    r.maxContinuousWork = p.maxContinuousWork;
+    r.dailyDriving = p.dailyDriving;
+    r.extendedDailyDriving = p.extendedDailyDriving;
+    r.extendedDrivingsPerWeek = p.extendedDrivingsPerWeek;
+    r.nightStart = p.nightStart;
+    r.nightEnd = p.nightEnd;
+    r.dailyServiceNight = p.dailyServiceNight;
+    r.dailyService = p.dailyService;
+    r.splitRestFirst = p.splitRestFirst;
+    r.splitRestSecond = p.splitRestSecond;
+    r.dailyRest = p.dailyRest;
+    r.reducedDailyRest = p.reducedDailyRest;
+    r.reducedRestsAllowed = p.reducedRestsAllowed;
+    r.amplitudeRegularRest = p.amplitudeRegularRest;
+    r.amplitudeReducedRest = p.amplitudeReducedRest;
+    // Weekly driving is not in the client's start-up set: the regulation's
+    // value applies unless the text gives one.
+    if (p.weeklyDriving >= 0)
+        r.weeklyDriving = p.weeklyDriving;
     return r;
 }
 

@@ -8,6 +8,7 @@
 // each call must answer and leave behind; then the simulator's fault
 // switches, which the callers rely on to exercise their error paths.
 
+#include "json_diff.h"
 #include "sim_process.h"
 #include "tdatetime.h"
 #include "u_convert_data_type.h"
@@ -61,35 +62,6 @@ double TodayUtc() {
 
 QString DriverKey(const QString& number) {
     return kAccountPrefix + number;
-}
-
-QString JsonText(const QJsonValue& v) {
-    const QByteArray array = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-// The elements in which two records, as JSON objects, differ, nested records
-// included; numbers may differ by `tolerance`.
-QStringList DifferencesOf(const QJsonObject& a, const QJsonObject& b, double tolerance,
-                          const QString& path) {
-    QStringList keys = a.keys();
-    for (const QString& k : b.keys())
-        if (!keys.contains(k))
-            keys.append(k);
-    QStringList out;
-    for (const QString& k : keys) {
-        const QJsonValue va = a.value(k);
-        const QJsonValue vb = b.value(k);
-        if (va.isObject() && vb.isObject()) {
-            out += DifferencesOf(va.toObject(), vb.toObject(), tolerance, path + k + u'.');
-            continue;
-        }
-        if (va.isDouble() && vb.isDouble() && std::abs(va.toDouble() - vb.toDouble()) <= tolerance)
-            continue;
-        if (va != vb)
-            out.append(QStringLiteral("%1: %2 / %3").arg(path + k, JsonText(va), JsonText(vb)));
-    }
-    return out;
 }
 
 template <class T> QString Differences(const T& a, const T& b, double tolerance = 0) {

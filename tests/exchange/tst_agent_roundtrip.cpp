@@ -11,8 +11,10 @@
 // wait ended when there is no agent, two requests waiting at once, and the
 // agent run by hand on request files written here.
 
+#include "client_install.h"
 #include "d_data.h"
 #include "deployment_settings.h"
+#include "json_diff.h"
 #include "paths.h"
 #include "sim_process.h"
 #include "tdatetime.h"
@@ -77,35 +79,6 @@ QSet<int> DemoUnits() {
     for (int id = 101; id <= 125; ++id)
         ids.insert(id);
     return ids;
-}
-
-QString JsonText(const QJsonValue& v) {
-    const QByteArray array = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-// The elements in which two records, as JSON objects, differ; numbers may
-// differ by `tolerance`.
-QStringList DifferencesOf(const QJsonObject& a, const QJsonObject& b, double tolerance,
-                          const QString& path = QString()) {
-    QStringList keys = a.keys();
-    for (const QString& k : b.keys())
-        if (!keys.contains(k))
-            keys.append(k);
-    QStringList out;
-    for (const QString& k : keys) {
-        const QJsonValue va = a.value(k);
-        const QJsonValue vb = b.value(k);
-        if (va.isObject() && vb.isObject()) {
-            out += DifferencesOf(va.toObject(), vb.toObject(), tolerance, path + k + u'.');
-            continue;
-        }
-        if (va.isDouble() && vb.isDouble() && std::abs(va.toDouble() - vb.toDouble()) <= tolerance)
-            continue;
-        if (va != vb)
-            out.append(QStringLiteral("%1: %2 / %3").arg(path + k, JsonText(va), JsonText(vb)));
-    }
-    return out;
 }
 
 // What differs between the records the client received and the backend's
@@ -191,19 +164,17 @@ class Tst_AgentRoundtrip : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_config;   // the user's configuration folder (password key)
-    QTemporaryDir m_registry; // the registry stand-in
-    QTemporaryDir m_program;  // the installation: client, agent, exchange folder
+    ClientInstall m_install; // client, agent, exchange folder, user's configuration
     QString m_agentProgram;
     std::unique_ptr<SimProcess> m_sim;
     std::unique_ptr<TdmData> m_dm;
     QString m_password;
-    QStringList m_boxes;
+    QStringList& m_boxes = m_install.boxes();
     QList<QPair<QString, QString>> m_traces; // module, message
     bool m_manyMessagesStored = false;
 
     TdmData& Dm() { return *m_dm; }
-    QString ProgramFolder() const { return m_program.path() + u'/'; }
+    QString ProgramFolder() const { return m_install.programFolder(); }
 
     // The agent program, copied into the installation as the setup does.
     void installAgent(const QString& path) {
@@ -311,13 +282,6 @@ private:
 
 private slots:
     void initTestCase() {
-        // Before anything reads the user's configuration folder: the agents
-        // started here inherit it.
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, m_registry.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_registry.path());
-
         m_agentProgram = qEnvironmentVariable("TARV_AGENT_PROGRAM");
         QVERIFY2(QFileInfo(m_agentProgram).isExecutable(), "TARV_AGENT_PROGRAM is not set");
 
@@ -325,23 +289,9 @@ private slots:
         QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
 
         // The installation: the client's program file, its language file,
-        // the agent beside it, and the settings naming the backend.
-        QVERIFY(m_program.isValid());
-        SetProgramFile(ProgramFolder() + QStringLiteral("Tarvelinaro"));
-        const QString lng = qEnvironmentVariable("TARV_SOURCE_DIR") + "/client/Tarvelinaro.lng";
-        QVERIFY2(QFile::copy(lng, ProgramFolder() + QStringLiteral("Tarvelinaro.lng")),
-                 qPrintable(lng));
-        installAgent(ProgramFolder() + QStringLiteral("vorpelthread"));
-        {
-            QFile settings(ProgramFolder() + QStringLiteral("Tarvelinaro.settings"));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write("[Backend]\r\nHost=" + m_sim->host().toUtf8() + "\r\n");
-        }
-        DeploymentSettings::Reload();
-        SetMessageBoxHandler([this](TBoxKind, const QString&, const QString& text) {
-            m_boxes.append(text);
-            return false;
-        });
+        // the agent beside it, the settings naming the backend, and the
+        // user's configuration folder, which the agents started here inherit.
+        QVERIFY2(m_install.create(m_sim->host()), qPrintable(m_install.error()));
 
         bDebugMode = false;
         bSoapAttachment = false;
@@ -793,7 +743,8 @@ private slots:
         QVERIFY(!password.contains(m_password));
         QVERIFY(!QByteArray::fromBase64(password.toLatin1()).contains(m_password.toLatin1()));
 
-        const QFileInfo key(m_config.filePath(QStringLiteral("Quobrantile/request.key")));
+        const QFileInfo key(
+            QDir(m_install.configFolder()).filePath(QStringLiteral("Quobrantile/request.key")));
         QVERIFY(key.exists());
         QCOMPARE(key.permissions() &
                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),

@@ -16,6 +16,9 @@ public:
     QString error() const { return m_error; }
 
     QString programFolder() const { return m_program.path() + u'/'; }
+    // The user's configuration folder (XDG_CONFIG_HOME of the client and
+    // the agents it starts).
+    QString configFolder() const { return m_config.path(); }
     QString iniFile() const { return programFolder() + QStringLiteral("Tarvelinaro.ini"); }
     // Writes the client ini file.
     bool writeIni(const QString& text) const;
