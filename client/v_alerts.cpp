@@ -339,9 +339,8 @@ void TAlertsView::lvAlertColumnClick(int column) {
 }
 
 void TAlertsView::DoViewAlerts() {
-    Trace(QStringLiteral("DoViewAlerts"), QStringLiteral("Begin"));
+    // The main window's handler of the ready message traces around it.
     DoDisplayAlerts();
-    Trace(QStringLiteral("DoViewAlerts"), QStringLiteral("End"));
 }
 
 void TAlertsView::DoDisplayAlerts() {

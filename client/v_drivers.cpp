@@ -483,6 +483,7 @@ std::vector<TDriverRow> TDriversView::BuildRows() {
     // backend is not asked again in this rebuild, so that an unreachable
     // backend costs one time-out, not one per driver.
     bool askLastPeriod = dm->FbCheckWorkingTimeDuration;
+    const QString webfleetAccount = askLastPeriod ? dm->WebfleetLogin().account : QString();
     for (const TTTWDriver* d : drivers) {
         TRowContext c = base;
         c.place = placeOfObject.value(d->FsObjectNo);
@@ -490,8 +491,8 @@ std::vector<TDriverRow> TDriversView::BuildRows() {
         if (askLastPeriod && d->FiCurrentWorktate > 0) {
             try {
                 const std::optional<TTTWWorkingTimes> last =
-                    dm->Services.TTWGetLastDetailWorkingTime(
-                        dm->Session, dm->WebfleetLogin().account + u'.' + d->FsDriverNo);
+                    dm->Services.TTWGetLastDetailWorkingTime(dm->Session, webfleetAccount + u'.' +
+                                                                              d->FsDriverNo);
                 if (last && last->FdtStartTime != 0)
                     c.currentStart = last->FdtStartTime;
             } catch (const std::exception& e) {

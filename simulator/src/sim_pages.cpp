@@ -19,14 +19,6 @@ QByteArray Page(const QString& title, const QString& body) {
 
 int (*g_defaultParseHeader)(struct soap*, const char*, const char*) = nullptr;
 
-int SendHtml(struct soap* soap, const QByteArray& html) {
-    soap->http_content = "text/html; charset=utf-8";
-    if (soap_response(soap, SOAP_HTML) ||
-        soap_send_raw(soap, html.constData(), size_t(html.size())) || soap_end_send(soap))
-        return soap->error;
-    return SOAP_OK;
-}
-
 // The platform's sign-in form: answers a page naming the account and user
 // it received (the password is never echoed).
 int HandleForm(struct soap* soap) {
@@ -61,6 +53,14 @@ int ParseHeader(struct soap* soap, const char* key, const char* val) {
 }
 
 } // namespace
+
+int SendHtml(struct soap* soap, const QByteArray& html) {
+    soap->http_content = "text/html; charset=utf-8";
+    if (soap_response(soap, SOAP_HTML) ||
+        soap_send_raw(soap, html.constData(), size_t(html.size())) || soap_end_send(soap))
+        return soap_closesock(soap);
+    return SOAP_OK;
+}
 
 std::optional<QByteArray> WebPage(const QString& route) {
     if (route.startsWith(QLatin1String("/news/tv_pub_"))) {

@@ -14,6 +14,9 @@ namespace zsim {
 // embedded browsers show something real in a demo.
 std::optional<QByteArray> WebPage(const QString& route);
 
+// Answers an HTML page on the connection.
+int SendHtml(struct soap* soap, const QByteArray& html);
+
 // Installs the handler of posted HTML forms (the web application's sign-in)
 // on a connection before it is served.
 void InstallFormHandler(struct soap* soap);

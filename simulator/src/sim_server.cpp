@@ -75,13 +75,8 @@ int HandleGet(struct soap* soap) {
         return SendText(soap, 200,
                         WebfleetAnswer(Sim().store, q < 0 ? QString() : path.mid(q + 1),
                                        tarv::ToTDateTime(QDateTime::currentDateTimeUtc())));
-    if (const std::optional<QByteArray> page = WebPage(route)) {
-        soap->http_content = "text/html; charset=utf-8";
-        if (soap_response(soap, SOAP_HTML) ||
-            soap_send_raw(soap, page->constData(), size_t(page->size())) || soap_end_send(soap))
-            return soap_closesock(soap);
-        return SOAP_OK;
-    }
+    if (const std::optional<QByteArray> page = WebPage(route))
+        return SendHtml(soap, *page);
     return 404;
 }
 
