@@ -34,8 +34,11 @@ void TAgentData::InitWebServices() {
     if (sBaseURL.isEmpty())
         sBaseURL = DeploymentSettings::Get().backendHost() + BackendPath(DEBUG, true);
     Services.InitWebServices(sBaseURL);
-    // Long backend computations: wait up to 90 s for an answer.
-    Services.SetReceiveTimeout(90);
+    // Every call has its limits (deployment settings; 10 s to connect, 90 s
+    // for the long computations to answer by default), so an agent never
+    // waits for ever on a backend that stopped answering.
+    const DeploymentSettings& s = DeploymentSettings::Get();
+    Services.SetTimeouts(s.connectTimeoutMs(), s.answerTimeoutMs(), s.probeTimeoutMs());
 }
 
 int TAgentData::OpenSession(const QString& login, const QString& password) {

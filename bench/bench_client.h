@@ -6,10 +6,10 @@
 // TEMP/, and the password key in a scratch configuration folder. Message
 // boxes are printed instead of shown.
 
-#include "d_data.h"
+#include "data/d_data.h"
 #include "deployment_settings.h"
 #include "paths.h"
-#include "u_msgbox.h"
+#include "views/msgbox.h"
 
 #include <QDir>
 #include <QFile>

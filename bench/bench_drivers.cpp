@@ -5,8 +5,8 @@
 // Prints the median and the worst of the runs; asserts nothing.
 
 #include "bench_client.h"
-#include "v_drivers.h"
-#include "v_drivers_model.h"
+#include "views/drivers_view.h"
+#include "views/drivers_model.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

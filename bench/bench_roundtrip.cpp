@@ -18,7 +18,7 @@
 #include "bench_client.h"
 #include "sim_process.h"
 #include "tdatetime.h"
-#include "u_globals.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -206,6 +206,29 @@ void TZazeServices::SetConnectTimeout(int seconds) {
     d->ctl.soap->recv_timeout = seconds;
 }
 
+namespace {
+// gSOAP reads a positive limit as seconds and a negative one as
+// microseconds: whole seconds stay seconds, anything else is sent exactly.
+int SoapTimeout(int ms) {
+    if (ms <= 0)
+        return 0;
+    return ms % 1000 == 0 ? ms / 1000 : -ms * 1000;
+}
+} // namespace
+
+void TZazeServices::SetTimeouts(int connectMs, int answerMs, int probeMs) {
+    const int connect = SoapTimeout(connectMs), answer = SoapTimeout(answerMs);
+    d->ForEachBackendProxy([&](const char*, struct soap* soap, const char*&) {
+        soap->connect_timeout = connect;
+        soap->recv_timeout = answer;
+        soap->send_timeout = answer;
+    });
+    const int probe = SoapTimeout(probeMs);
+    d->ctl.soap->connect_timeout = probe;
+    d->ctl.soap->recv_timeout = probe;
+    d->ctl.soap->send_timeout = probe;
+}
+
 // ZAZEConnection
 
 int TZazeServices::Login(const QString& sUser, const QString& sPassword, TRMSSession& session) {

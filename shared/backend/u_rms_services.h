@@ -52,6 +52,10 @@ public:
     // Receive time-out of every proxy but the control proxy (0 = none).
     void SetReceiveTimeout(int seconds);
     void SetConnectTimeout(int seconds);
+    // Every limit at once, in milliseconds: connecting, sending and
+    // receiving on the backend proxies; the control proxy (the connection
+    // probe) gets `probeMs` for all three.
+    void SetTimeouts(int connectMs, int answerMs, int probeMs);
 
     // ZAZEConnection
     int Login(const QString& sUser, const QString& sPassword, TRMSSession& session);

@@ -1,5 +1,7 @@
 #include "deployment_settings.h"
 
+#include <algorithm>
+
 #include "inifile.h"
 #include "paths.h"
 
@@ -48,6 +50,26 @@ QString DeploymentSettings::backendHost() const {
 
 QString DeploymentSettings::controlHost() const {
     return WithoutTrailingSlash(value("Backend", "ControlHost", backendHost()));
+}
+
+namespace {
+int Milliseconds(const DeploymentSettings& s, const char* key, int def) {
+    bool ok = false;
+    const int v = s.value(QStringLiteral("Backend"), QString::fromLatin1(key)).trimmed().toInt(&ok);
+    return ok ? std::max(v, 100) : def;
+}
+} // namespace
+
+int DeploymentSettings::connectTimeoutMs() const {
+    return Milliseconds(*this, "ConnectTimeoutMs", 10000);
+}
+
+int DeploymentSettings::answerTimeoutMs() const {
+    return Milliseconds(*this, "AnswerTimeoutMs", 90000);
+}
+
+int DeploymentSettings::probeTimeoutMs() const {
+    return Milliseconds(*this, "ProbeTimeoutMs", 5000);
 }
 
 QString DeploymentSettings::newsBaseUrl() const {

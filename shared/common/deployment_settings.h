@@ -27,6 +27,13 @@ public:
     QString backendHost() const;
     // Host of the control service probed by the connection indicator.
     QString controlHost() const;
+    // Time-outs of every backend call, in milliseconds ([Backend]
+    // ConnectTimeoutMs, AnswerTimeoutMs, ProbeTimeoutMs): connecting, then
+    // sending and receiving an answer; the connection probe has its own,
+    // shorter limit. Values below 100 ms are taken as 100 ms.
+    int connectTimeoutMs() const;
+    int answerTimeoutMs() const;
+    int probeTimeoutMs() const;
     // Folder of the maker's news pages ("tv_pub_%s.htm" lives there).
     QString newsBaseUrl() const;
     // The maker's web site, opened by the login tab's button.

@@ -182,10 +182,11 @@ QUrl TTWebfleetClient::BuildUrl(const TTWLogin& login, const QString& action,
     return url;
 }
 
-TTWebfleetClient::HttpResult TTWebfleetClient::HttpGet(const QUrl& url,
-                                                       const TTWLogin& login) const {
-    HttpResult result;
-    QNetworkAccessManager manager;
+QNetworkReply* TTWebfleetClient::Send(QNetworkAccessManager& manager, const TTWLogin& login,
+                                     const TTWCall& call) const {
+    const QUrl url = BuildUrl(login, call.action, call.params);
+    Trace(QStringLiteral("TTWHttpCallUrl: ") +
+          TTWScrubSecrets(url.toString(QUrl::FullyEncoded), login.password, ApiKey));
     QNetworkRequest request(url);
     request.setRawHeader("Accept-Charset", "utf-8");
     request.setRawHeader("Cache-Control", "no-cache");
@@ -193,58 +194,37 @@ TTWebfleetClient::HttpResult TTWebfleetClient::HttpGet(const QUrl& url,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(TimeoutMs);
-
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        // The caller is the interface thread: no click may start another
-        // call while this one waits.
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && status.toInt() != 200) {
-        const QString reason =
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        result.error =
-            QStringLiteral("Le serveur WEBFLEET a répondu par le statut HTTP %1%2")
-                .arg(status.toInt())
-                .arg(reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')');
-        return result;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        QString text = NetworkErrorText(reply->error(), TimeoutMs);
-        if (text.isEmpty()) {
-            // Qt's own text names the URL: mask the secrets in every form.
-            text = QStringLiteral("Erreur réseau en appelant WEBFLEET : ") +
-                   TTWScrubSecrets(reply->errorString(), login.password, ApiKey);
-        }
-        result.error = text;
-        return result;
-    }
-    result.ok = true;
-    result.body = reply->readAll();
-    return result;
+    return manager.get(request);
 }
 
-TTTWResponse TTWebfleetClient::TTWCallWebfleet(const TTWLogin& login, const QString& action,
-                                               const TParams& params) const {
-    const QUrl url = BuildUrl(login, action, params);
-    Trace(QStringLiteral("TTWHttpCallUrl: ") +
-          TTWScrubSecrets(url.toString(QUrl::FullyEncoded), login.password, ApiKey));
-
-    const HttpResult http = HttpGet(url, login);
-    if (!http.ok) {
+TTTWResponse TTWebfleetClient::Receive(QNetworkReply& reply, const TTWLogin& login,
+                                       const TTWCall& call) const {
+    QString error;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() != 200) {
+        const QString reason =
+            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        error = QStringLiteral("Le serveur WEBFLEET a répondu par le statut HTTP %1%2")
+                    .arg(status.toInt())
+                    .arg(reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')');
+    } else if (reply.error() != QNetworkReply::NoError) {
+        error = NetworkErrorText(reply.error(), TimeoutMs);
+        if (error.isEmpty()) {
+            // Qt's own text names the URL: mask the secrets in every form.
+            error = QStringLiteral("Erreur réseau en appelant WEBFLEET : ") +
+                    TTWScrubSecrets(reply.errorString(), login.password, ApiKey);
+        }
+    }
+    if (!error.isEmpty()) {
         TTTWResponse r;
         r.FsErrorId = kTTWLocalError;
-        r.FsErrorString = http.error;
-        Trace(QStringLiteral("TTWHttpCallUrl/HTTP call error: ") + action + QStringLiteral(": ") +
-              http.error);
+        r.FsErrorString = error;
+        Trace(QStringLiteral("TTWHttpCallUrl/HTTP call error: ") + call.action +
+              QStringLiteral(": ") + error);
         return r;
     }
 
-    TTTWResponse r = TTWParseResponse(http.body);
+    TTTWResponse r = TTWParseResponse(reply.readAll());
     if (r.FsErrorId == kTTWCriticalError) {
         Trace(QStringLiteral("TTWHttpCallUrl/critical error: ") + r.FsErrorString);
         if (OnCriticalError)
@@ -255,11 +235,55 @@ TTTWResponse TTWebfleetClient::TTWCallWebfleet(const TTWLogin& login, const QStr
     return r;
 }
 
-template <class List> List TTWebfleetClient::Finish(const QString& operation, List list) const {
-    if (!list.Succeeded())
-        Trace(operation + QStringLiteral(" error: ") + list.FsErrorId + u',' + list.FsErrorString);
-    return list;
+TTTWResponse TTWebfleetClient::TTWCallWebfleet(const TTWLogin& login, const TTWCall& call) const {
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(Send(manager, login, call));
+    if (!reply->isFinished()) {
+        // The blocking form is for the agent and tools without a window;
+        // the client drives its calls by their replies (Send/Receive).
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return Receive(*reply, login, call);
 }
+
+TTTWResponse TTWebfleetClient::TTWCallWebfleet(const TTWLogin& login, const QString& action,
+                                               const TParams& params) const {
+    return TTWCallWebfleet(login, TTWCall{action, params});
+}
+
+TTWCall TTWebfleetClient::ShowDriverCall(const QString& filter, const QString& driverNo) {
+    return {QStringLiteral("showDriverReportExtern"),
+            {{QStringLiteral("filterstring"), filter}, {QStringLiteral("driverno"), driverNo}}};
+}
+
+TTWCall TTWebfleetClient::ShowDriverGroupCall(const QString& driverGroupName) {
+    return {QStringLiteral("showDriverGroups"),
+            {{QStringLiteral("drivergroupname"), driverGroupName}}};
+}
+
+TTWCall TTWebfleetClient::ShowDriverGroupDriversCall(const QString& driverNo,
+                                                     const QString& driverGroupName) {
+    TParams p;
+    AddIfSet(p, QStringLiteral("driverno"), driverNo);
+    AddIfSet(p, QStringLiteral("drivergroupname"), driverGroupName);
+    return {QStringLiteral("showDriverGroupDrivers"), p};
+}
+
+TTWCall TTWebfleetClient::ShowVehicleCall(const QString& filter, const QString& objectGroupName) {
+    return {QStringLiteral("showVehicleReportExtern"),
+            {{QStringLiteral("filterstring"), filter},
+             {QStringLiteral("objectgroupname"), objectGroupName}}};
+}
+
+TTWCall TTWebfleetClient::UpdateDriverCall(const QString& oldDriverNo,
+                                           const TTWDriverInput& driver) {
+    TParams p{{QStringLiteral("driverno_old"), oldDriverNo}};
+    AddDriverFields(p, driver);
+    return {QStringLiteral("updateDriverExtern"), p};
+}
+
 
 TTTWObjectLightList TTWebfleetClient::TTWShowObjectLight(const TTWLogin& login,
                                                          const QString& filter,
@@ -280,26 +304,21 @@ TTTWObjectList TTWebfleetClient::TTWShowObject(const TTWLogin& login, const QStr
 
 TTTWDriverList TTWebfleetClient::TTWShowDriver(const TTWLogin& login, const QString& filter,
                                                const QString& driverNo) const {
-    const TTTWResponse r = TTWCallWebfleet(
-        login, QStringLiteral("showDriverReportExtern"),
-        {{QStringLiteral("filterstring"), filter}, {QStringLiteral("driverno"), driverNo}});
+    const TTTWResponse r = TTWCallWebfleet(login, ShowDriverCall(filter, driverNo));
     return Finish(QStringLiteral("TTWShowDriver"), TTWReadDrivers(r, OnTrace));
 }
 
 TTTWDriverGroupList TTWebfleetClient::TTWShowDriverGroup(const TTWLogin& login,
                                                          const QString& driverGroupName) const {
-    const TTTWResponse r = TTWCallWebfleet(login, QStringLiteral("showDriverGroups"),
-                                           {{QStringLiteral("drivergroupname"), driverGroupName}});
+    const TTTWResponse r = TTWCallWebfleet(login, ShowDriverGroupCall(driverGroupName));
     return Finish(QStringLiteral("TTWShowDriverGroup"), TTWReadDriverGroups(r, OnTrace));
 }
 
 TTTWDriverGroupDriverList
 TTWebfleetClient::TTWShowDriverGroupDrivers(const TTWLogin& login, const QString& driverNo,
                                             const QString& driverGroupName) const {
-    TParams p;
-    AddIfSet(p, QStringLiteral("driverno"), driverNo);
-    AddIfSet(p, QStringLiteral("drivergroupname"), driverGroupName);
-    const TTTWResponse r = TTWCallWebfleet(login, QStringLiteral("showDriverGroupDrivers"), p);
+    const TTTWResponse r =
+        TTWCallWebfleet(login, ShowDriverGroupDriversCall(driverNo, driverGroupName));
     return Finish(QStringLiteral("TTWShowDriverGroupDrivers"),
                   TTWReadDriverGroupDrivers(r, OnTrace));
 }
@@ -315,9 +334,7 @@ TTTWResponse TTWebfleetClient::TTWAttachDriverToGroup(const TTWLogin& login,
 
 TTTWVehicleList TTWebfleetClient::TTWShowVehicle(const TTWLogin& login, const QString& filter,
                                                  const QString& objectGroupName) const {
-    const TTTWResponse r = TTWCallWebfleet(login, QStringLiteral("showVehicleReportExtern"),
-                                           {{QStringLiteral("filterstring"), filter},
-                                            {QStringLiteral("objectgroupname"), objectGroupName}});
+    const TTTWResponse r = TTWCallWebfleet(login, ShowVehicleCall(filter, objectGroupName));
     return Finish(QStringLiteral("TTWShowVehicle"), TTWReadVehicles(r, OnTrace));
 }
 
@@ -331,10 +348,8 @@ TTTWResponse TTWebfleetClient::TTWInsertDriver(const TTWLogin& login,
 
 TTTWResponse TTWebfleetClient::TTWUpdateDriver(const TTWLogin& login, const QString& oldDriverNo,
                                                const TTWDriverInput& driver) const {
-    TParams p{{QStringLiteral("driverno_old"), oldDriverNo}};
-    AddDriverFields(p, driver);
     return Finish(QStringLiteral("TTWUpdateDriver"),
-                  TTWCallWebfleet(login, QStringLiteral("updateDriverExtern"), p));
+                  TTWCallWebfleet(login, UpdateDriverCall(oldDriverNo, driver)));
 }
 
 TTTWResponse TTWebfleetClient::TTWUpdateDriverAddress(

@@ -1,9 +1,10 @@
 #pragma once
 
-// The WEBFLEET.connect client: one blocking HTTP GET per operation against
+// The WEBFLEET.connect client: one HTTP GET per operation against
 // <base URL>/extern, answered in semicolon-separated text. The client keeps
-// no connection between calls. Calls block their caller (the interface
-// thread) in a local event loop that ignores user input; no failure is
+// no connection between calls. The typed operations block their caller in
+// a local event loop (programs without a window); the client's interface
+// thread sends with Send and reads with Receive instead. No failure is
 // thrown: every operation returns its list or response with FsErrorId set
 // ("-1" for failures on this side, WEBFLEET's own code otherwise).
 
@@ -14,6 +15,9 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
 
 #include <functional>
 #include <utility>
@@ -82,6 +86,13 @@ QString TTWMessageText(const QString& text);
 // an error text can be traced.
 QString TTWScrubSecrets(const QString& text, const QString& password, const QString& apiKey);
 
+// One request: the action and its parameters (the credentials are added
+// when it is sent).
+struct TTWCall {
+    QString action;
+    QList<std::pair<QString, QString>> params;
+};
+
 class TTWebfleetClient {
 public:
     using TParams = QList<std::pair<QString, QString>>;
@@ -102,9 +113,36 @@ public:
     // The request URL; every value is percent-encoded on its own, so "+",
     // "&", "=", "%", "#", ";" and spaces reach WEBFLEET unchanged.
     QUrl BuildUrl(const TTWLogin& login, const QString& action, const TParams& params) const;
-    // GET and parse (TTWHttpCallUrl).
+    // GET and parse (TTWHttpCallUrl), blocking its caller in a local event
+    // loop: for programs without a window. The client's interface thread
+    // uses Send and Receive instead, driven by the reply's signal.
     TTTWResponse TTWCallWebfleet(const TTWLogin& login, const QString& action,
                                  const TParams& params) const;
+    TTTWResponse TTWCallWebfleet(const TTWLogin& login, const TTWCall& call) const;
+
+    // Starts the GET of `call` on `manager` (the caller's thread), its URL
+    // traced without secrets; the transfer time-out ends a silent server.
+    QNetworkReply* Send(QNetworkAccessManager& manager, const TTWLogin& login,
+                        const TTWCall& call) const;
+    // The answer of a finished reply: the HTTP status, the network error or
+    // the parsed text, WEBFLEET's critical error reported.
+    TTTWResponse Receive(QNetworkReply& reply, const TTWLogin& login, const TTWCall& call) const;
+    // A typed list's failure, traced under the operation's name.
+    template <class List> List Finish(const QString& operation, List list) const {
+        if (!list.Succeeded())
+            Trace(operation + QStringLiteral(" error: ") + list.FsErrorId + u',' +
+                  list.FsErrorString);
+        return list;
+    }
+
+    // The requests of the operations the client drives by their replies;
+    // the typed operations below send the same.
+    static TTWCall ShowDriverCall(const QString& filter, const QString& driverNo);
+    static TTWCall ShowDriverGroupCall(const QString& driverGroupName);
+    static TTWCall ShowDriverGroupDriversCall(const QString& driverNo,
+                                              const QString& driverGroupName);
+    static TTWCall ShowVehicleCall(const QString& filter, const QString& objectGroupName);
+    static TTWCall UpdateDriverCall(const QString& oldDriverNo, const TTWDriverInput& driver);
 
     TTTWObjectLightList TTWShowObjectLight(const TTWLogin& login, const QString& filter,
                                            const QString& objectGroupName) const;
@@ -148,16 +186,7 @@ public:
     TTTWTracksList TTWShowTracks(const TTWLogin& login, const QString& objectNo, int rangeCode,
                                  const QDateTime& from = {}, const QDateTime& to = {}) const;
 
-private:
-    struct HttpResult {
-        bool ok = false;
-        QByteArray body;
-        QString error;
-    };
-    HttpResult HttpGet(const QUrl& url, const TTWLogin& login) const;
     void Trace(const QString& msg) const;
-    // The list's failure, traced under the operation's name.
-    template <class List> List Finish(const QString& operation, List list) const;
 };
 
 } // namespace tarv

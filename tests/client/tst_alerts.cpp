@@ -4,8 +4,8 @@
 // the pop-up slots and the sort order of the list.
 
 #include "localtime.h"
-#include "u_alerts.h"
-#include "v_alerts.h"
+#include "core/alerts.h"
+#include "views/alerts_view.h"
 
 #include <QItemSelectionModel>
 #include <QtTest>

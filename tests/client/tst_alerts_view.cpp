@@ -8,18 +8,18 @@
 // With TARV_ALERTS_SCREENSHOT set to a folder, the tab and a pop-up are
 // saved there as PNG images.
 
-#include "alert_popup.h"
+#include "views/alert_popup.h"
 #include "client_install.h"
-#include "d_data.h"
+#include "data/d_data.h"
 #include "deployment_settings.h"
-#include "f_main.h"
+#include "app/f_main.h"
 #include "localtime.h"
 #include "paths.h"
 #include "sim_process.h"
-#include "u_alerts.h"
-#include "u_globals.h"
-#include "u_msgbox.h"
-#include "v_alerts.h"
+#include "core/alerts.h"
+#include "core/globals.h"
+#include "views/msgbox.h"
+#include "views/alerts_view.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,8 +4,8 @@
 // limits, the pairing of drivers with their totals, and the table model's
 // row identity across refreshes.
 
-#include "u_drivers.h"
-#include "v_drivers_model.h"
+#include "core/drivers.h"
+#include "views/drivers_model.h"
 
 #include "localtime.h"
 

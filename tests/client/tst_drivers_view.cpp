@@ -5,15 +5,15 @@
 // the contract hours written back to WEBFLEET.
 
 #include "client_install.h"
-#include "d_data.h"
+#include "data/d_data.h"
 #include "deployment_settings.h"
 #include "localtime.h"
 #include "paths.h"
 #include "sim_process.h"
-#include "u_globals.h"
-#include "u_msgbox.h"
-#include "v_drivers.h"
-#include "v_drivers_model.h"
+#include "core/globals.h"
+#include "views/msgbox.h"
+#include "views/drivers_view.h"
+#include "views/drivers_model.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,13 +3,13 @@
 // badges, and the plain helpers behind the connection indicator, the units
 // store and the embedded pages.
 #include "client_install.h"
-#include "d_data.h"
-#include "f_main.h"
-#include "u_connection.h"
-#include "u_fleet_selector.h"
-#include "u_globals.h"
-#include "u_units.h"
-#include "u_web_pages.h"
+#include "data/d_data.h"
+#include "app/f_main.h"
+#include "core/connection.h"
+#include "views/fleet_selector.h"
+#include "core/globals.h"
+#include "core/units.h"
+#include "core/web_pages.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,12 +2,12 @@
 // remembered, the refused sign-in, the connection indicator, the first
 // loading and the units-and-locations store.
 #include "client_install.h"
-#include "d_data.h"
-#include "f_main.h"
+#include "data/d_data.h"
+#include "app/f_main.h"
 #include "inifile.h"
-#include "login_page.h"
+#include "views/login_page.h"
 #include "sim_process.h"
-#include "u_globals.h"
+#include "core/globals.h"
 
 #include <QLabel>
 #include <QLineEdit>

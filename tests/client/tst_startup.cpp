@@ -1,12 +1,12 @@
-#include "d_data.h"
+#include "data/d_data.h"
 #include "deployment_settings.h"
-#include "f_main.h"
+#include "app/f_main.h"
 #include "paths.h"
-#include "u_agent_files.h"
-#include "u_globals.h"
-#include "u_msgbox.h"
-#include "u_translate.h"
-#include "u_version.h"
+#include "data/agent_files.h"
+#include "core/globals.h"
+#include "views/msgbox.h"
+#include "views/translate.h"
+#include "core/version.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "inifile.h"
-#include "u_client_settings.h"
+#include "core/client_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -12,15 +12,15 @@
 // agent run by hand on request files written here.
 
 #include "client_install.h"
-#include "d_data.h"
+#include "data/d_data.h"
 #include "deployment_settings.h"
 #include "json_diff.h"
 #include "paths.h"
 #include "sim_process.h"
 #include "tdatetime.h"
 #include "u_convert_data_type.h"
-#include "u_globals.h"
-#include "u_msgbox.h"
+#include "core/globals.h"
+#include "views/msgbox.h"
 #include "u_password_protect.h"
 #include "u_request_file.h"
 #include "u_rms_json.h"

@@ -2,7 +2,7 @@
 
 #include "deployment_settings.h"
 #include "paths.h"
-#include "u_msgbox.h"
+#include "views/msgbox.h"
 
 #include <QFile>
 #include <QFileInfo>

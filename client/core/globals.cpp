@@ -1,0 +1,4 @@
+#include "core/globals.h"
+
+bool bDebugMode = false;
+bool bSoapAttachment = false;

@@ -1,0 +1,203 @@
+#include "data/agent_request.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QProcess>
+
+#include <cmath>
+
+using namespace tarv;
+
+namespace data {
+
+TAgentRequest::TAgentRequest(TAgentSetup setup, TAgentQuery query, QObject* parent)
+    : QObject(parent), m_setup(std::move(setup)), m_query(std::move(query)) {
+    m_poll.setInterval(std::max(m_setup.pollMs, 10));
+    m_deadline.setSingleShot(true);
+    connect(&m_poll, &QTimer::timeout, this, &TAgentRequest::Check);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        Fail(QStringLiteral("l'agent n'a pas répondu dans le délai de %1 s")
+                 .arg(m_setup.waitLimitMs / 1000.0, 0, 'g', 3));
+    });
+}
+
+TAgentRequest::~TAgentRequest() {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+}
+
+void TAgentRequest::Start() {
+    m_elapsed.start();
+    try {
+        const QString name = NewRequestFileName(m_query.type, QDateTime::currentDateTime());
+        m_requestPath = m_setup.exchangeDir + name;
+        m_responsePath = ResponsePathOf(m_setup.exchangeDir + name);
+        TRequest r;
+        r.type = m_query.type;
+        r.responsePath = m_responsePath;
+        r.account = m_setup.account;
+        r.user = m_setup.user;
+        r.password = m_setup.password;
+        r.debug = m_setup.debug;
+        r.baseUrl = m_setup.baseUrl;
+        r.params = m_query.params;
+        WriteRequestFile(m_requestPath, r);
+    } catch (const std::exception& e) {
+        const QString reason = QStringLiteral("écriture de la demande impossible : ") +
+                               QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(this, [this, reason] { Fail(reason); }, Qt::QueuedConnection);
+        return;
+    }
+
+    m_process = new QProcess(this);
+    // The agent's output is not read: it must never fill a pipe and block.
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardErrorFile(QProcess::nullDevice());
+    // An argument list, never a command line: the path cannot be mistaken
+    // for anything else.
+    m_process->setProgram(m_setup.agentProgram);
+    m_process->setArguments({m_requestPath});
+    connect(m_process, &QProcess::finished, this, [this](int code) { AgentExited(code); });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            Fail(QStringLiteral("l'agent n'a pas pu être lancé (%1)").arg(m_setup.agentProgram));
+    });
+    if (m_setup.watchFolder) {
+        m_watcher = new QFileSystemWatcher(this);
+        m_watcher->addPath(m_setup.exchangeDir);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TAgentRequest::Check);
+    }
+    m_poll.start();
+    m_deadline.start(m_setup.waitLimitMs);
+    m_process->start();
+}
+
+void TAgentRequest::Check() {
+    if (m_done || m_responsePath.isEmpty() || !QFileInfo::exists(m_responsePath))
+        return;
+    Settle();
+    if (m_setup.trace && (m_query.type == TTARVELRequestType::srtGetDayWorkingTimes ||
+                          m_query.type == TTARVELRequestType::srtGetDayWorkingTimesSA)) {
+        const qint64 ms = m_elapsed.elapsed();
+        m_setup.trace(QStringLiteral("daywt"), QStringLiteral("daywt:%1:%2")
+                                                   .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+                                                   .arg(ms % 1000, 3, 10, QChar(u'0')));
+    }
+    emit arrived(m_responsePath);
+}
+
+void TAgentRequest::AgentExited(int exitCode) {
+    // The response is renamed into place before the agent exits: look once
+    // more, then the agent has ended without answering.
+    Check();
+    if (!m_done)
+        Fail(QStringLiteral("l'agent s'est arrêté sans réponse (code %1)").arg(exitCode));
+}
+
+void TAgentRequest::Fail(const QString& reason) {
+    if (m_done)
+        return;
+    Settle();
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->kill();
+    if (m_setup.trace)
+        m_setup.trace(m_query.operation, QStringLiteral("Erreur: ") + reason);
+    emit failed(reason);
+    deleteLater();
+}
+
+void TAgentRequest::Settle() {
+    m_done = true;
+    m_poll.stop();
+    m_deadline.stop();
+    if (m_watcher)
+        m_watcher->removePath(m_setup.exchangeDir);
+    if (!m_process || m_process->state() == QProcess::NotRunning) {
+        // Freed once the receiver has had the response read (the worker's
+        // continuation runs on this object).
+        QTimer::singleShot(60000, this, &QObject::deleteLater);
+    } else {
+        // The agent is ending on its own after its response; give it the
+        // time to, then stop it.
+        connect(m_process, &QProcess::finished, this, [this] {
+            QTimer::singleShot(60000, this, &QObject::deleteLater);
+        });
+        QTimer::singleShot(5000, m_process, [p = m_process] {
+            if (p->state() != QProcess::NotRunning)
+                p->kill();
+        });
+    }
+}
+
+void TAgentRequest::Cancel() {
+    setProperty("cancelled", true);
+    if (m_done)
+        return;
+    m_done = true;
+    m_poll.stop();
+    m_deadline.stop();
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        m_process->kill();
+    deleteLater();
+}
+
+// ---- The client's requests ----------------------------------------------
+
+TAgentQuery UnitsAndLastLocationsQuery() {
+    return {TTARVELRequestType::srtGetLocations, {},
+            QStringLiteral("GetMULTITHREADUnitsAndLastLocations")};
+}
+
+TAgentQuery WorkingTimeQuery(const QStringList& drivers, double fromDay, double toDay,
+                             bool attachment) {
+    return {attachment ? TTARVELRequestType::srtGetDayWorkingTimesSA
+                       : TTARVELRequestType::srtGetDayWorkingTimes,
+            {FormatRequestList(drivers), FormatRequestNumber(std::trunc(fromDay)),
+             FormatRequestNumber(std::trunc(toDay) + 1)},
+            QStringLiteral("GetMULTITHREADWorkingTime")};
+}
+
+TAgentQuery DetailWorkingTimeQuery(const QString& driver, const QString& likeDriver, double from,
+                                   double to) {
+    return {TTARVELRequestType::srtGetDetailWorkingTimesSA,
+            {driver, FormatRequestNumber(from), FormatRequestNumber(to), likeDriver},
+            QStringLiteral("GetMULTITHREADDetailWorkingTime")};
+}
+
+TAgentQuery MessagesQuery(const std::vector<int>& unitIds, int maxCount,
+                          const std::vector<int>& statusIds, double lastChange, double to,
+                          double from) {
+    return {TTARVELRequestType::srtGetMessages,
+            {FormatRequestIds(unitIds), FormatRequestNumber(from), FormatRequestNumber(to),
+             QString::number(maxCount), FormatRequestNumber(lastChange),
+             FormatRequestIds(statusIds)},
+            QStringLiteral("GetMULTITHREADMessages")};
+}
+
+TAgentQuery AlertsQuery(double from, double to) {
+    return {TTARVELRequestType::srtGetAlerts,
+            {FormatRequestNumber(from), FormatRequestNumber(to)},
+            QStringLiteral("GetMULTITHREADAlerts")};
+}
+
+TAgentQuery EntretiensQuery() {
+    return {TTARVELRequestType::srtGetEntretien, {}, QStringLiteral("GetMULTITHREADEntretiens")};
+}
+
+TAgentQuery WorkingTimesAlertsQuery(int accountId, const QString& driversNo, double from,
+                                    double to) {
+    return {TTARVELRequestType::srtGetWorkingTimesAlerts,
+            {driversNo, QString::number(accountId), FormatRequestNumber(from),
+             FormatRequestNumber(to)},
+            QStringLiteral("GetMULTITHREADWorkingTimesAlerts")};
+}
+
+TAgentQuery PlanningQuery(const QString& criteria) {
+    return {TTARVELRequestType::srtGetPlanning, {criteria},
+            QStringLiteral("GetMULTITHREADPlanning")};
+}
+
+} // namespace data

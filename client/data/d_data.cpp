@@ -1,0 +1,158 @@
+#include "data/d_data.h"
+
+#include "core/drivers.h"
+#include "core/globals.h"
+#include "core/lang.h"
+#include "data/agent_files.h"
+#include "data/alerts_store.h"
+#include "data/drivers_store.h"
+#include "data/units_store.h"
+#include "deployment_settings.h"
+#include "paths.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+
+#include <cmath>
+
+TdmData* dmData = nullptr;
+
+TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::ProgramFile()) {
+    setObjectName(QStringLiteral("dmData"));
+    dmData = this;
+
+    const QString folder = tarv::ProgramFolder();
+    FsTempDir = folder + QStringLiteral("TEMP/");
+    REQ_IN = FsTempDir;
+    REQ_OUT = FsTempDir;
+    REQ_EXE = folder + QStringLiteral("vorpelthread");
+    REQ_REF = folder + QStringLiteral("vth.dat");
+
+    RepairAgentProgram(REQ_EXE, REQ_REF);
+    bTempDirReady = QDir(FsTempDir).exists() || QDir().mkpath(FsTempDir);
+
+    InitWebServices();
+
+    Network = new QNetworkAccessManager(this);
+    Webfleet.OnTrace = [this](const QString& module, const QString& msg) { DoTrace(module, msg); };
+
+    Units = new data::TUnitsStore(*this, this);
+    Drivers = new data::TDriversStore(*this, this);
+    Alerts = new data::TAlertsStore(*this, this);
+    Refresh.Bind(data::rfLocations, Units);
+    Refresh.Bind(data::rfDrivers, Drivers);
+    Refresh.Bind(data::rfAlerts, Alerts);
+    Refresh.Bind(data::rfMessages, &Messages);
+    Refresh.Bind(data::rfEntretiens, &Entretiens);
+    Refresh.Bind(data::rfPlanning, &Planning);
+    Refresh.Bind(data::rfMapDrivers, &MapDrivers);
+    Refresh.Bind(data::rfInfractions, &Infractions);
+    connect(&Refresh, &data::TRefreshScheduler::trace, this, &TdmData::DoTrace);
+
+    bool valid = true;
+    FLangItems =
+        std::make_unique<tarv::TLangItemList>(tarv::ChangeFileExt(FsProgramFile, ".lng"), &valid);
+    SetCurrentLanguage(FLangItems.get());
+    FslLangInFile.clear();
+    FLangItems->GetAvailableLangInFile(&FslLangInFile);
+    if (!valid)
+        FsLanguageError = FLangItems->GetLastErrorString();
+}
+
+TdmData::~TdmData() {
+    Refresh.Terminate();
+    SetCurrentLanguage(nullptr);
+    if (dmData == this)
+        dmData = nullptr;
+}
+
+void TdmData::InitWebServices() {
+    const tarv::DeploymentSettings& s = tarv::DeploymentSettings::Get();
+    sBaseURL = s.backendHost() + tarv::BackendPath(bDebugMode, false);
+    sControlURL = s.controlHost() + tarv::ControlPath();
+    Backend.Configure(sBaseURL, sControlURL, data::DeploymentCallLimits());
+}
+
+void TdmData::DoTrace(const QString& module, const QString& msg) {
+    if (FOnTrace)
+        FOnTrace(this, module, msg);
+}
+
+data::TAgentSetup TdmData::AgentSetup() const {
+    data::TAgentSetup s;
+    s.exchangeDir = REQ_OUT;
+    s.agentProgram = REQ_EXE;
+    s.account = Account ? Account->FsName : QString();
+    s.user = User.FsLogin;
+    s.password = User.FsPassword;
+    s.baseUrl = sBaseURL;
+    s.debug = bDebugMode;
+    s.waitLimitMs = FiAgentWaitLimitMs;
+    s.pollMs = FiAgentPollMs;
+    s.watchFolder = bWatchExchangeFolder;
+    QPointer<const TdmData> self(this);
+    s.trace = [self](const QString& module, const QString& msg) {
+        if (self)
+            const_cast<TdmData*>(self.data())->DoTrace(module, msg);
+    };
+    return s;
+}
+
+tarv::TTWLogin TdmData::WebfleetLogin() const {
+    tarv::TTWLogin login;
+    if (Account) {
+        login.account = Account->FsInfo4.trimmed();
+        login.username = Account->FsInfo5.trimmed();
+        login.password = Account->FsInfo6.trimmed();
+    }
+    login.lang = QStringLiteral("fr");
+    return login;
+}
+
+void TdmData::ActiveAutomaticRefresh() {
+    const double today = std::trunc(tarv::Now());
+    FdtPlanningFrom = today;
+    FdtPlanningTo = today + 1;
+    struct TLists {
+        tarv::TRMSArrayOfProfileSendingMission profiles;
+        tarv::TRMSArrayOfOperationType types;
+    };
+    const tarv::TRMSSession session = Session;
+    Backend.Call(
+        this,
+        [session](tarv::TZazeServices& s) {
+            TLists l;
+            l.profiles = s.GetProfilesSendingMission(session);
+            l.types = s.GetOperationTypesEx(session);
+            return l;
+        },
+        std::function<void(data::TCallResult<TLists>)>([this](data::TCallResult<TLists> r) {
+            if (!r.ok()) {
+                DoTrace(QStringLiteral("ActiveAutomaticRefresh"),
+                        QStringLiteral("Erreur: ") + r.error);
+                return;
+            }
+            FProfilesSendingMission = std::move(r.value->profiles);
+            FOperationTypes = std::move(r.value->types);
+        }));
+    Refresh.StartPeriodic();
+}
+
+void TdmData::ForceTermination() {
+    bForceTermination = true;
+    CancelSignIn();
+    Refresh.Terminate();
+}
+
+bool TdmData::bIsReadyForTermination() const {
+    return Refresh.ReadyForTermination();
+}
+
+void TdmData::FreeTheUnit() {
+    DoTrace(QStringLiteral("FreeTheUnit"), QStringLiteral("BEGIN"));
+    EmptyAndRemoveFolder(FsTempDir);
+    SetCurrentLanguage(nullptr);
+    FLangItems.reset();
+    DoTrace(QStringLiteral("FreeTheUnit"), QStringLiteral("PLUS DE TRAITEMENT EN COURS"));
+    DoTrace(QStringLiteral("FreeTheUnit"), QStringLiteral("END"));
+}

@@ -1,4 +1,0 @@
-#include "u_globals.h"
-
-bool bDebugMode = false;
-bool bSoapAttachment = false;

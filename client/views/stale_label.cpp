@@ -1,0 +1,23 @@
+#include "views/stale_label.h"
+
+#include "core/connection.h"
+#include "data/refresh.h"
+
+TStaleLabel::TStaleLabel(data::TStore* store, QWidget* parent) : QLabel(parent), m_store(store) {
+    setObjectName(QStringLiteral("slabStale"));
+    setProperty("stale", true);
+    setStyleSheet(QStringLiteral("color: #8A4B00; background: #FFF4D6; border: 1px solid #E8C77A;"
+                                 " padding: 3px 8px;"));
+    hide();
+    if (m_store)
+        connect(m_store, &data::TStore::settled, this, &TStaleLabel::Update);
+}
+
+void TStaleLabel::Update() {
+    const QString text =
+        m_store ? StaleDataText(m_store->Stale(), m_store->LastSuccess(), QDateTime::currentDateTime())
+                : QString();
+    setText(text);
+    setToolTip(m_store && !text.isEmpty() ? m_store->LastError() : QString());
+    setVisible(!text.isEmpty());
+}
