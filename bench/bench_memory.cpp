@@ -1,14 +1,17 @@
 // Peak memory of the client reading a large positions response: 100,000
 // TUnitLocationRECORD records (115 MB) read by the client's own path
-// (TdmData::GetMULTITHREADUnitsAndLastLocations: the response file read,
-// decoded into TRMSUnitLocationData records, removed).
+// (data::QueryAgent with data::UnitsAndLastLocationsQuery, as the units
+// store asks: the response file read on a worker, decoded into
+// TRMSUnitLocationData records, removed, and the records handed back on
+// this thread).
 //
 // The file is written beforehand by a child process (this program with
 // --write), so the measuring process holds nothing of its making. A stand-in
 // agent (a shell script in the agent's place) renames the prepared file to
 // the response path the request names, so only the client's reading is
 // measured. The peak is VmHWM from /proc/self/status, reset just before the
-// call (/proc/self/clear_refs), taken relative to VmRSS at that point.
+// request (/proc/self/clear_refs), taken relative to VmRSS at that point,
+// and read once the records are in this thread's hands.
 // Goal to compare against: the peak above the baseline below 3 times the
 // file size.
 //
@@ -39,8 +42,10 @@ qint64 StatusBytes(const char* key) {
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key) && line.size() > qsizetype(strlen(key)) && line[qsizetype(strlen(key))] == ':')
-            return line.mid(qsizetype(strlen(key)) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(key) && line.size() > qsizetype(strlen(key)) &&
+            line[qsizetype(strlen(key))] == ':')
+            return line.mid(qsizetype(strlen(key)) + 1).trimmed().split(' ').value(0).toLongLong() *
+                   1024;
     return -1;
 }
 
@@ -49,7 +54,9 @@ bool ResetPeak() {
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-double MiB(qint64 bytes) { return bytes / 1048576.0; }
+double MiB(qint64 bytes) {
+    return bytes / 1048576.0;
+}
 
 // Every text as long as its slot allows.
 tarv::TRMSUnitLocationData FullLocation(int i) {
@@ -72,8 +79,8 @@ tarv::TRMSUnitLocationData FullLocation(int i) {
 }
 
 int WriteResponse(const QString& path, int records, bool full) {
-    const QByteArray bytes = bench::Response<tarv::TRMSUnitLocationData>(
-        records, full ? FullLocation : bench::Location);
+    const QByteArray bytes =
+        bench::Response<tarv::TRMSUnitLocationData>(records, full ? FullLocation : bench::Location);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return 1;
@@ -103,13 +110,15 @@ int Measure(int argc, char** argv, int records, bool full) {
         f.write("#!/bin/sh\n"
                 "out=$(sed -n 's/^Response=//p' \"$1\" | tr -d '\\r')\n"
                 "rm -f \"$1\"\n"
-                "exec mv '" + QFile::encodeName(prepared) + "' \"$out\"\n");
+                "exec mv '" +
+                QFile::encodeName(prepared) + "' \"$out\"\n");
         f.setPermissions(f.permissions() | QFile::ExeOwner);
     }
 
     bench::ScratchClient client(agent, QStringLiteral("http://127.0.0.1:9"));
     TdmData& dm = *client.dm;
-    dm.User.FsLogin = QStringLiteral("demo"); // requests go out only when signed in
+    // As signed in (the stand-in agent reads nothing of it).
+    dm.User.FsLogin = QStringLiteral("demo");
     dm.User.FsPassword = QStringLiteral("demo");
 
     malloc_trim(0);
@@ -117,7 +126,11 @@ int Measure(int argc, char** argv, int records, bool full) {
     const bool reset = ResetPeak();
     const qint64 hwmBefore = StatusBytes("VmHWM");
 
-    const tarv::TRMSArrayOfUnitLocation positions = dm.GetMULTITHREADUnitsAndLastLocations();
+    const auto result =
+        bench::AgentWait<tarv::TRMSUnitLocationData>(dm, data::UnitsAndLastLocationsQuery());
+    if (!result.ok())
+        bench::ScratchClient::Fail(QStringLiteral("request failed: ") + result.error);
+    const tarv::TRMSArrayOfUnitLocation& positions = *result.value;
 
     const qint64 peak = StatusBytes("VmHWM");
     const qint64 after = StatusBytes("VmRSS");
@@ -125,7 +138,8 @@ int Measure(int argc, char** argv, int records, bool full) {
     getrusage(RUSAGE_SELF, &usage);
 
     if (qsizetype(positions.size()) != records)
-        bench::ScratchClient::Fail(QStringLiteral("%1 records read instead of %2").arg(positions.size()).arg(records));
+        bench::ScratchClient::Fail(
+            QStringLiteral("%1 records read instead of %2").arg(positions.size()).arg(records));
     // With no peak reset the figure is the peak since the start.
     const qint64 base = reset ? baseline : 0;
     std::printf("memory: positions response of %d records, %s, file %.1f MiB (%lld bytes)\n",
@@ -160,7 +174,8 @@ int main(int argc, char** argv) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--measure"), QString::fromLatin1(records), QString::fromLatin1(variant)});
+                    {QStringLiteral("--measure"), QString::fromLatin1(records),
+                     QString::fromLatin1(variant)});
         if (!child.waitForFinished(-1) || child.exitCode() != 0)
             status = 1;
     }

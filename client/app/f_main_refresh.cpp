@@ -82,8 +82,8 @@ void TFrmMain::FirstLoading() {
     dm->TimerEntTimer();
     dm->TimerPlnTimer();
     dm->Refresh.Timer(data::rfLocations).start();
-    dm->Refresh.Timer(data::rfPlanning).stop();
-    dm->Refresh.Timer(data::rfMessages).stop();
+    dm->Refresh.StopTimer(data::rfPlanning);
+    dm->Refresh.StopTimer(data::rfMessages);
 }
 
 void TFrmMain::DoViewLocations() {

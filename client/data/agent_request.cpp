@@ -31,6 +31,13 @@ TAgentRequest::~TAgentRequest() {
 
 void TAgentRequest::Start() {
     m_elapsed.start();
+    if (m_setup.user.isEmpty()) {
+        // Not signed in: there is nothing to ask as nobody.
+        QMetaObject::invokeMethod(
+            this, [this] { Fail(QStringLiteral("pas de session ouverte")); },
+            Qt::QueuedConnection);
+        return;
+    }
     try {
         const QString name = NewRequestFileName(m_query.type, QDateTime::currentDateTime());
         m_requestPath = m_setup.exchangeDir + name;

@@ -23,11 +23,11 @@ bool TAlertsStore::Load(const TAlertsQuery& asked) {
         const QDate today = QDate::currentDate();
         query = {AlertPeriodValue(today), AlertPeriodValue(today)};
     }
-    if (IsLoading() && query == m_query)
+    if (IsLoading() && query == m_loadingQuery)
         return false;
     if (m_request)
         m_request->Cancel();
-    m_query = query;
+    m_query = m_loadingQuery = query;
     const int generation = BeginLoad();
     const TAlertLoadBounds bounds = AlertLoadBounds(query.from, query.to);
     m_request = QueryAgent<TRMSAlertData>(

@@ -43,6 +43,8 @@ public:
     // The period of the next refresh, without loading.
     void SetQuery(const TAlertsQuery& query) { m_query = query; }
     const TAlertsQuery& Query() const { return m_query; }
+    // The period of the load in progress.
+    const TAlertsQuery& LoadingQuery() const { return m_loadingQuery; }
 
     std::shared_ptr<const TAlertsSnapshot> Snapshot() const { return m_snapshot; }
 
@@ -55,7 +57,7 @@ signals:
 
 private:
     TdmData& m_dm;
-    TAlertsQuery m_query;
+    TAlertsQuery m_query, m_loadingQuery;
     std::shared_ptr<const TAlertsSnapshot> m_snapshot;
     QPointer<TAgentRequest> m_request;
 };

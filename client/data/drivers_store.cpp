@@ -19,11 +19,11 @@ TDriversStore::TDriversStore(TdmData& dm, QObject* parent)
     : TStore(parent), m_dm(dm), m_snapshot(std::make_shared<TDriversSnapshot>()) {}
 
 bool TDriversStore::Load(const TDriversQuery& query) {
-    if (IsLoading() && query == m_query)
+    if (IsLoading() && query == m_loadingQuery)
         return false;
     if (m_request)
         m_request->Cancel();
-    m_query = query;
+    m_query = m_loadingQuery = query;
     const int generation = BeginLoad();
     auto load = std::make_shared<TLoad>();
     load->query = query;

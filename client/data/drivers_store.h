@@ -53,8 +53,11 @@ public:
     bool Load(const TDriversQuery& query);
     bool Refresh() override { return Load(m_query); }
     void Cancel() override;
+    // The period of the next refresh, without loading.
     void SetQuery(const TDriversQuery& query) { m_query = query; }
     const TDriversQuery& Query() const { return m_query; }
+    // The period of the load in progress.
+    const TDriversQuery& LoadingQuery() const { return m_loadingQuery; }
 
     std::shared_ptr<const TDriversSnapshot> Snapshot() const { return m_snapshot; }
 
@@ -80,7 +83,7 @@ private:
     void Publish(int generation, std::shared_ptr<TLoad> load);
 
     TdmData& m_dm;
-    TDriversQuery m_query;
+    TDriversQuery m_query, m_loadingQuery;
     std::shared_ptr<const TDriversSnapshot> m_snapshot;
     QPointer<TAgentRequest> m_request;
     int m_vehiclesCounter = 0;

@@ -117,6 +117,11 @@ void TRefreshScheduler::Settled(TRefreshId id, bool ok, const QString& reason) {
     e.restartAfter = false;
 }
 
+void TRefreshScheduler::StopTimer(TRefreshId id) {
+    m_entries[id].timer.stop();
+    m_entries[id].restartAfter = false;
+}
+
 void TRefreshScheduler::StartPeriodic() {
     for (TRefreshId id : {rfDrivers, rfLocations, rfInfractions, rfAlerts, rfEntretiens, rfPlanning})
         m_entries[id].timer.start();

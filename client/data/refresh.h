@@ -98,6 +98,9 @@ public:
     void RunNow(TRefreshId id);
     bool IsWorking(TRefreshId id) const { return m_entries[id].working; }
 
+    // Stops a refresh's timer for good, also when its run is still going
+    // (the run then does not start it again).
+    void StopTimer(TRefreshId id);
     // Starts the periodic refresh after sign-in.
     void StartPeriodic();
     void Terminate();

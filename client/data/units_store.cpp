@@ -42,10 +42,6 @@ bool TUnitsStore::Refresh() {
 }
 
 void TUnitsStore::LoadPositions(int generation, TRMSArrayOfUnitDetail details) {
-    if (m_dm.User.FsLogin.isEmpty()) {
-        EndLoad(generation, false, QStringLiteral("pas de session"));
-        return;
-    }
     auto shared = std::make_shared<TRMSArrayOfUnitDetail>(std::move(details));
     m_request = QueryAgent<TRMSUnitLocationData>(
         m_dm.AgentSetup(), UnitsAndLastLocationsQuery(), this,
@@ -82,7 +78,6 @@ void TUnitsStore::LoadPositions(int generation, TRMSArrayOfUnitDetail details) {
             emit loaded(m_snapshot);
             EndLoad(generation, true);
         });
-    return;
 }
 
 void TUnitsStore::Cancel() {

@@ -390,7 +390,7 @@ void TDriversView::ClearFilter() {
 void TDriversView::Refresh() {
     if (!dm)
         return;
-    if (dm->Drivers->IsLoading() && dm->Drivers->Query() == m_period)
+    if (dm->Drivers->IsLoading() && dm->Drivers->LoadingQuery() == m_period)
         return; // this period is already on its way
     ShowLoading(true);
     if (dm->Drivers->IsLoading())

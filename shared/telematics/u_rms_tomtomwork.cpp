@@ -146,6 +146,11 @@ TTWebfleetClient::TTWebfleetClient() {
     BaseUrl = settings.value(QStringLiteral("Webfleet"), QStringLiteral("Url"),
                              QStringLiteral("https://csv.webfleet.com"));
     ApiKey = settings.value(QStringLiteral("Webfleet"), QStringLiteral("ApiKey"));
+    bool ok = false;
+    const int timeout =
+        settings.value(QStringLiteral("Webfleet"), QStringLiteral("TimeoutMs")).toInt(&ok);
+    if (ok && timeout >= 100)
+        TimeoutMs = timeout;
 }
 
 void TTWebfleetClient::Trace(const QString& msg) const {

@@ -98,8 +98,9 @@ public:
     using TParams = QList<std::pair<QString, QString>>;
     using TCriticalErrorFn = std::function<void(const QString& id, const QString& message)>;
 
-    // Base URL and integrator key from the deployment settings:
-    // [Webfleet] Url (default "https://csv.webfleet.com") and ApiKey.
+    // Base URL, integrator key and time-out from the deployment settings:
+    // [Webfleet] Url (default "https://csv.webfleet.com"), ApiKey and
+    // TimeoutMs.
     TTWebfleetClient();
 
     QString BaseUrl;       // scheme and host, "https://" added when missing

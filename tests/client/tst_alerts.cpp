@@ -5,9 +5,7 @@
 
 #include "localtime.h"
 #include "core/alerts.h"
-#include "views/alerts_view.h"
 
-#include <QItemSelectionModel>
 #include <QtTest>
 
 #include <memory>
@@ -273,67 +271,6 @@ private slots:
         QVERIFY(LocalToUtc(DayNumber(last) + 1 + minute / 2) >= b.to);
     }
 
-    // ---- Pop-up slots --------------------------------------------------
-
-    // `pattern`: one character per slot, 'x' an open pop-up, '.' a freed one.
-    void freeSlot_data() {
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<int>("slot");
-        QTest::newRow("no pop-up yet") << "" << 0;
-        QTest::newRow("all open: appended") << "xxx" << 3;
-        QTest::newRow("second freed") << "x.x" << 1;
-        QTest::newRow("first freed of several") << "..x" << 0;
-        QTest::newRow("last freed") << "xx." << 2;
-    }
-    void freeSlot() {
-        QFETCH(QString, pattern);
-        QFETCH(int, slot);
-        std::vector<std::unique_ptr<QWidget>> owned;
-        QList<QPointer<QWidget>> popups;
-        for (qsizetype i = 0; i < pattern.size(); ++i) {
-            if (pattern[i] == u'x') {
-                owned.push_back(std::make_unique<QWidget>());
-                owned.back()->setProperty(kAlertIdProperty, int(100 + i));
-                popups.append(owned.back().get());
-            } else {
-                popups.append(nullptr);
-            }
-        }
-        QCOMPARE(FirstFreePopupSlot(popups), slot);
-        QWidget fresh;
-        fresh.setProperty(kAlertIdProperty, 999);
-        QCOMPARE(StoreAlertPopup(popups, &fresh), slot);
-        QCOMPARE(AlertPopupSlot(popups, 999), slot);
-        // The others keep their slots.
-        for (qsizetype i = 0; i < pattern.size(); ++i)
-            if (pattern[i] == u'x')
-                QCOMPARE(AlertPopupSlot(popups, int(100 + i)), int(i));
-    }
-
-    // Closing the second of three pop-ups frees its slot (its window is
-    // deleted); the next alarm takes that slot and the third keeps its own.
-    void slotReuseAfterClose() {
-        QList<QPointer<QWidget>> popups;
-        auto* first = new QWidget;
-        auto* second = new QWidget;
-        auto* third = new QWidget;
-        const std::unique_ptr<QWidget> keep1(first), keep3(third);
-        int id = 1;
-        for (QWidget* w : {first, second, third}) {
-            w->setProperty(kAlertIdProperty, id++);
-            StoreAlertPopup(popups, w);
-        }
-        delete second;
-        QCOMPARE(AlertPopupSlot(popups, 2), -1);
-        auto* fourth = new QWidget;
-        const std::unique_ptr<QWidget> keep4(fourth);
-        fourth->setProperty(kAlertIdProperty, 4);
-        QCOMPARE(StoreAlertPopup(popups, fourth), 1);
-        QCOMPARE(AlertPopupSlot(popups, 3), 2);
-        QCOMPARE(popups[2].data(), third);
-        QCOMPARE(popups[1].data(), fourth);
-    }
-
     // ---- Sorting -------------------------------------------------------
 
     void nextSortFlag_data() {
@@ -386,30 +323,7 @@ private slots:
             got.append(r.iAlertId);
         QCOMPARE(got, ids);
     }
-
-    // Sorting moves rows, not the selection: the current row stays on its
-    // alert.
-    void selectionFollowsItsAlertWhenSorting() {
-        TAlertsModel model;
-        std::vector<TAlertRow> rows;
-        for (int id : {30, 10, 20}) {
-            TAlertRow r;
-            r.iAlertId = id;
-            r.dtCreation = 46000 + id / 100.0;
-            r.cells = QStringList{QStringLiteral("%1:00").arg(id / 10, 2, 10, QChar(u'0')),
-                                  QStringLiteral("Chauffeur %1").arg(id)};
-            rows.push_back(r);
-        }
-        model.SetRows(rows);
-        QItemSelectionModel selection(&model);
-        selection.setCurrentIndex(model.index(0, 1), QItemSelectionModel::SelectCurrent);
-        model.SortRows(1, 1);
-        const int row = selection.currentIndex().row();
-        QVERIFY(row >= 0);
-        QCOMPARE(model.index(row, 2).data().toString(), QStringLiteral("Chauffeur 30"));
-        QVERIFY(row != 0); // 30 no longer first
-    }
 };
 
-QTEST_MAIN(TstAlerts)
+QTEST_GUILESS_MAIN(TstAlerts)
 #include "tst_alerts.moc"

@@ -10,6 +10,7 @@
 
 #include "views/alert_popup.h"
 #include "client_install.h"
+#include "data/alerts_store.h"
 #include "data/d_data.h"
 #include "deployment_settings.h"
 #include "app/f_main.h"
@@ -69,6 +70,9 @@ class TstAlertsView : public QObject {
     TAlertsView* m_view = nullptr;
     QStringList& m_boxes = m_install.boxes();
 
+    TZazeServices m_services; // the test's own look at the backend
+    TRMSSession m_session;
+
     TdmData& Dm() { return *m_dm; }
     QString ProgramFolder() const { return m_install.programFolder(); }
 
@@ -82,13 +86,15 @@ class TstAlertsView : public QObject {
 
     // What the backend reports for the tab's period, asked directly.
     TRMSArrayOfAlert backendAlerts() {
-        const TAlertLoadBounds b = AlertLoadBounds(Dm().FdtAlertFrom, Dm().FdtAlertTo);
-        return Dm().Services.GetAlertsUnacqByDateEx(Dm().Session, b.from, b.to);
+        const TAlertLoadBounds b = AlertLoadBounds(Dm().Alerts->Query().from, Dm().Alerts->Query().to);
+        return m_services.GetAlertsUnacqByDateEx(m_session, b.from, b.to);
     }
 
     // A refresh as the main window runs it: the load, then the view.
     void load() {
         Dm().TimerAlertTimer();
+        QVERIFY(QTest::qWaitFor([this] { return !Dm().Refresh.IsWorking(data::rfAlerts); },
+                                60000));
         m_view->DoViewAlerts();
     }
 
@@ -125,12 +131,17 @@ private slots:
         bSoapAttachment = false;
 
         m_dm = std::make_unique<TdmData>();
-        QCOMPARE(Dm().OpenSession(QStringLiteral("demo"), QStringLiteral("demo")), 0);
+        int status = -2;
+        Dm().OpenSession(QStringLiteral("demo"), QStringLiteral("demo"),
+                         [&](const TdmData::TSignInOutcome& o) { status = o.status; });
+        QTRY_COMPARE_WITH_TIMEOUT(status, 0, 30000);
         QVERIFY(Dm().Account.has_value());
+        m_services.InitWebServices(Dm().sBaseURL);
+        QCOMPARE(m_services.Login(QStringLiteral("demo"), QStringLiteral("demo"), m_session), 0);
 
         m_page = std::make_unique<QWidget>();
         m_page->resize(1100, 420);
-        m_view = new TAlertsView(m_dm.get(), nullptr, m_page.get());
+        m_view = new TAlertsView(m_dm.get(), m_page.get());
         m_view->StartAfterLogin();
         m_page->show();
     }
@@ -154,7 +165,7 @@ private slots:
     void cleanup() {
         for (const TRMSAlertData& a : backendAlerts())
             if (a.FAlertType == TRMSAlertType::atPti)
-                Dm().Services.AcqAlert(Dm().Session, a.FiAlertID);
+                m_services.AcqAlert(m_session, a.FiAlertID);
         for (QPointer<QWidget>& p : m_view->Popups())
             delete p.data();
         m_view->Popups().clear();
@@ -182,12 +193,12 @@ private slots:
         const TDayPeriod expected =
             AlertPeriodOf(entry, today)
                 .value_or(TDayPeriod{m_view->dtpAlertFrom->date(), m_view->dtpAlertTo->date()});
-        QCOMPARE(Dm().FdtAlertFrom, AlertPeriodValue(expected.from));
-        QCOMPARE(Dm().FdtAlertTo, AlertPeriodValue(expected.to));
+        QCOMPARE(Dm().Alerts->Query().from, AlertPeriodValue(expected.from));
+        QCOMPARE(Dm().Alerts->Query().to, AlertPeriodValue(expected.to));
         // A day picked by hand is taken at once.
         if (pickersShown) {
             m_view->dtpAlertFrom->setDate(today.addDays(-10));
-            QCOMPARE(Dm().FdtAlertFrom, AlertPeriodValue(today.addDays(-10)));
+            QCOMPARE(Dm().Alerts->Query().from, AlertPeriodValue(today.addDays(-10)));
         }
     }
 
@@ -244,8 +255,17 @@ private slots:
         QCOMPARE(popupsOf(id).front(), popup.data());
 
         popup->sbtnAcq->click();
-        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u'\n')));
         QTRY_VERIFY(popup.isNull());
+        // Once the backend answered.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const TRMSAlertData& a : backendAlerts())
+                    if (a.FiAlertID == id)
+                        return false;
+                return true;
+            },
+            10000));
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u'\n')));
         const TRMSAlertData* found = nullptr;
         const TRMSArrayOfAlert after = backendAlerts();
         for (const TRMSAlertData& a : after)
@@ -277,10 +297,11 @@ private slots:
         QPointer<TFrmAlert> popup = popupsOf(id).value(0);
         QVERIFY(popup);
         // Acknowledged meanwhile elsewhere: the backend refuses a second one.
-        QCOMPARE(Dm().Services.AcqAlert(Dm().Session, id), 0);
+        QCOMPARE(m_services.AcqAlert(m_session, id), 0);
         popup->sbtnAcq->click();
-        QCOMPARE(m_boxes, QStringList{QStringLiteral("Acquittement de l'alarme impossible.")});
+        // The pop-up goes at once; the refusal is said when the answer comes.
         QTRY_VERIFY(popup.isNull());
+        QTRY_COMPARE(m_boxes, QStringList{QStringLiteral("Acquittement de l'alarme impossible.")});
     }
 
     // Of three open pop-ups the second is acknowledged; the next alarm takes
@@ -324,17 +345,99 @@ private slots:
         const int id = raiseAlarm();
         QVERIFY(id > 0);
         Dm().TimerAlertTimer();
-        frm->vAlerts->DoViewAlerts();
+        // The main window shows the store's snapshot by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(AlertPopupSlot(frm->lAlertPopup, id) >= 0, 30000);
         const int slot = AlertPopupSlot(frm->lAlertPopup, id);
         QVERIFY(slot >= 0);
         QPointer<TFrmAlert> popup = qobject_cast<TFrmAlert*>(frm->lAlertPopup[slot].data());
         QVERIFY(popup);
         QCOMPARE(popup->FiPopupIndex, slot);
-        QVERIFY(!frm->bTreatAlertInProgress);
+        QCOMPARE(frm->TabBadge(frm->stpAlert), 0); // the tab is hidden before sign-in
         popup->sbtnClose->click();
         QTRY_VERIFY(popup.isNull());
         QVERIFY(frm->lAlertPopup[slot].isNull());
     }
+
+    // After sign-in the alerts timer runs its refresh by itself: an alarm
+    // raised at the backend opens its pop-up with no action of the user.
+    void alarmOpensItsPopupOnTheTimer() {
+        auto frm = std::make_unique<TFrmMain>(m_dm.get());
+        frm->vAlerts->StartAfterLogin();
+        QTimer& timer = Dm().Refresh.Timer(data::rfAlerts);
+        const int interval = timer.interval();
+        timer.setInterval(200);
+        timer.start();
+        const int id = raiseAlarm();
+        QVERIFY(id > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(AlertPopupSlot(frm->lAlertPopup, id) >= 0, 30000);
+        timer.stop();
+        timer.setInterval(interval);
+        QVERIFY(QTest::qWaitFor([this] { return !Dm().Refresh.IsWorking(data::rfAlerts); }));
+        for (QPointer<QWidget>& p : frm->lAlertPopup)
+            delete p.data();
+    }
+
+    // ---- Pop-up slots ----------------------------------------------------
+
+    // `pattern`: one character per slot, 'x' an open pop-up, '.' a freed one.
+    void freeSlot_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("slot");
+        QTest::newRow("no pop-up yet") << "" << 0;
+        QTest::newRow("all open: appended") << "xxx" << 3;
+        QTest::newRow("second freed") << "x.x" << 1;
+        QTest::newRow("first freed of several") << "..x" << 0;
+        QTest::newRow("last freed") << "xx." << 2;
+    }
+    void freeSlot() {
+        QFETCH(QString, pattern);
+        QFETCH(int, slot);
+        std::vector<std::unique_ptr<QWidget>> owned;
+        QList<QPointer<QWidget>> popups;
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            if (pattern[i] == u'x') {
+                owned.push_back(std::make_unique<QWidget>());
+                owned.back()->setProperty(kAlertIdProperty, int(100 + i));
+                popups.append(owned.back().get());
+            } else {
+                popups.append(nullptr);
+            }
+        }
+        QCOMPARE(FirstFreePopupSlot(popups), slot);
+        QWidget fresh;
+        fresh.setProperty(kAlertIdProperty, 999);
+        QCOMPARE(StoreAlertPopup(popups, &fresh), slot);
+        QCOMPARE(AlertPopupSlot(popups, 999), slot);
+        // The others keep their slots.
+        for (qsizetype i = 0; i < pattern.size(); ++i)
+            if (pattern[i] == u'x')
+                QCOMPARE(AlertPopupSlot(popups, int(100 + i)), int(i));
+    }
+
+    // Closing the second of three pop-ups frees its slot (its window is
+    // deleted); the next alarm takes that slot and the third keeps its own.
+    void slotReuseAfterClose() {
+        QList<QPointer<QWidget>> popups;
+        auto* first = new QWidget;
+        auto* second = new QWidget;
+        auto* third = new QWidget;
+        const std::unique_ptr<QWidget> keep1(first), keep3(third);
+        int id = 1;
+        for (QWidget* w : {first, second, third}) {
+            w->setProperty(kAlertIdProperty, id++);
+            StoreAlertPopup(popups, w);
+        }
+        delete second;
+        QCOMPARE(AlertPopupSlot(popups, 2), -1);
+        auto* fourth = new QWidget;
+        const std::unique_ptr<QWidget> keep4(fourth);
+        fourth->setProperty(kAlertIdProperty, 4);
+        QCOMPARE(StoreAlertPopup(popups, fourth), 1);
+        QCOMPARE(AlertPopupSlot(popups, 3), 2);
+        QCOMPARE(popups[2].data(), third);
+        QCOMPARE(popups[1].data(), fourth);
+    }
+
 
     void soundLoopsWithoutHoldingTheWindow_data() {
         QTest::addColumn<bool>("withFile");

@@ -5,7 +5,6 @@
 // row identity across refreshes.
 
 #include "core/drivers.h"
-#include "views/drivers_model.h"
 
 #include "localtime.h"
 
@@ -488,47 +487,12 @@ private slots:
         QCOMPARE(MatchesFilter(Driver("1005", "Julien Martin"), filter), kept);
     }
 
-    // A refresh whose drivers come in another order rewrites each row with
-    // its own driver's values and keeps the sort.
-    void modelRowsFollowTheirDriver() {
-        TRowContext c;
-        const TTWTotalWorkingTime t1 = Totals("1", 1 * kHour, 0, 0);
-        const TTWTotalWorkingTime t2 = Totals("2", 2 * kHour, 0, 0);
-        const TTWTotalWorkingTime t3 = Totals("3", 3 * kHour, 0, 0);
-        TDriversModel model;
-        model.SetRows({BuildDriverRow(Driver("1", "Un"), &t1, c),
-                       BuildDriverRow(Driver("2", "Deux"), &t2, c),
-                       BuildDriverRow(Driver("3", "Trois"), &t3, c)});
-        model.sort(colService, Qt::DescendingOrder);
-        QCOMPARE(model.Row(0)->driverNo, QStringLiteral("3"));
-        QPersistentModelIndex kept = model.index(model.RowOfDriver("2"), colName);
-
-        // Driver 1 now has the most service; values arrive in another order.
-        const TTWTotalWorkingTime n1 = Totals("1", 9 * kHour, 0, 0);
-        std::vector<TDriverRow> next = {BuildDriverRow(Driver("3", "Trois"), &t3, c),
-                                        BuildDriverRow(Driver("1", "Un"), &n1, c),
-                                        BuildDriverRow(Driver("2", "Deux"), &t2, c)};
-        QVERIFY(model.HasSameDrivers(next));
-        model.UpdateRows(std::move(next));
-        QCOMPARE(model.Row(0)->driverNo, QStringLiteral("1"));
-        QCOMPARE(model.index(0, colName).data().toString(), QStringLiteral("Un"));
-        QCOMPARE(model.index(0, colService).data().toString(), QStringLiteral("09:00"));
-        QCOMPARE(model.index(2, colName).data().toString(), QStringLiteral("Deux"));
-        QCOMPARE(kept.row(), 2); // the selection follows its driver
-
-        std::vector<TDriverRow> fewer = {BuildDriverRow(Driver("1", "Un"), &n1, c)};
-        QVERIFY(!model.HasSameDrivers(fewer));
-    }
-
     void cellColours() {
         TRowContext c;
         TTWTotalWorkingTime t = Totals("1", 1 * kHour, 0, 0);
         t.FdServiceCurrentMonth = 250 * kHour; // over the 200 h default contract
-        TDriversModel model;
-        model.SetRows({BuildDriverRow(Driver("1", "Un"), &t, c)});
-        QCOMPARE(model.index(0, colRemaining).data(Qt::BackgroundRole).value<QColor>(),
-                 QColor(Qt::red));
-        QVERIFY(!model.index(0, colMonthService).data(Qt::BackgroundRole).isValid());
+        const TDriverRow row = BuildDriverRow(Driver("1", "Un"), &t, c);
+        QVERIFY(row.remainingOver);
         QCOMPARE(ActivityColor(5), QColor(0xFF, 0x80, 0x80)); // 0x008080FF
         QCOMPARE(ActivityColor(3), QColor(0xFF, 0xF0, 0x46));
         QCOMPARE(ActivityIcon(60), 0);
@@ -536,5 +500,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(Tst_DriversCalc)
+QTEST_GUILESS_MAIN(Tst_DriversCalc)
 #include "tst_drivers_calc.moc"

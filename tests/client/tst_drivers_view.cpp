@@ -2,7 +2,8 @@
 // refresh reads WEBFLEET's drivers and their totals through a real agent,
 // and the list shows every demo driver with the backend's figures. Then the
 // period choices, the filters, a WEBFLEET failure that keeps the list, and
-// the contract hours written back to WEBFLEET.
+// the contract hours written back to WEBFLEET, and a period chosen while
+// another one loads.
 
 #include "client_install.h"
 #include "data/d_data.h"
@@ -14,6 +15,9 @@
 #include "views/msgbox.h"
 #include "views/drivers_view.h"
 #include "views/drivers_model.h"
+#include "views/stale_label.h"
+#include "data/drivers_store.h"
+#include "data/units_store.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,39 +53,49 @@ private:
     std::unique_ptr<QWidget> m_page;
     TDriversView* m_view = nullptr;
     QStringList& m_boxes = m_install.boxes();
+    TZazeServices m_services; // the test's own look at the backend
+    TRMSSession m_session;
 
     TdmData& Dm() { return *m_dm; }
 
-    int RowCount() const { return m_view->model->rowCount(); }
+    // The list as shown: through the proxy, filtered and sorted.
+    int RowCount() const { return m_view->proxy->rowCount(); }
     QString Cell(int row, int column) const {
-        return m_view->model->index(row, column).data().toString();
+        return m_view->proxy->index(row, column).data().toString();
     }
-    QStringList Numbers() const {
-        QStringList out;
-        for (int r = 0; r < RowCount(); ++r)
-            out.append(m_view->model->Row(r)->driverNo);
-        return out;
+    const TDriverRow* Row(int row) const {
+        return m_view->model->Row(m_view->proxy->mapToSource(m_view->proxy->index(row, 0)).row());
+    }
+    int RowOfDriver(const QString& no) const {
+        return m_view->proxy->mapFromSource(m_view->model->index(m_view->model->RowOfDriver(no), 0))
+            .row();
+    }
+    QStringList Numbers() const { return m_view->ShownDriverNos(); }
+
+    bool settled(data::TRefreshId id) {
+        return QTest::qWaitFor([&] { return !Dm().Refresh.IsWorking(id); }, 60000);
     }
 
     // One refresh as the timer runs it, then the redraw the main window
-    // does on the ready signal.
+    // does on the store's snapshot.
     bool refresh() {
-        QSignalSpy ready(&Dm(), &TdmData::driversReady);
+        QSignalSpy loaded(Dm().Drivers, &data::TDriversStore::loaded);
         Dm().TimerDriverTimer();
-        if (ready.count() > 0)
+        if (!settled(data::rfDrivers))
+            return false;
+        if (loaded.count() > 0)
             m_view->DoViewDrivers();
-        return ready.count() > 0;
+        return loaded.count() > 0;
     }
 
-    // The backend's own totals for the view's period, by driver number.
-    QHash<QString, TTWTotalWorkingTime> backendTotals() {
+    // The backend's own totals for a period, by driver number.
+    QHash<QString, TTWTotalWorkingTime> backendTotals(const data::TDriversQuery& period) {
         QStringList keys;
-        for (const TTTWDriver& d : Dm().FTTWDrivers)
+        for (const TTTWDriver& d : Dm().Drivers->Snapshot()->drivers)
             keys.append(QStringLiteral("transdelmas.") + d.FsDriverNo);
         QHash<QString, TTWTotalWorkingTime> out;
-        for (const TTWTotalWorkingTime& t : Dm().Services.TTWGetWorkingTimeFromDrivers(
-                 Dm().Session, std::trunc(Dm().FdtDriverFrom), std::trunc(Dm().FdtDriverTo) + 1,
-                 keys))
+        for (const TTWTotalWorkingTime& t : m_services.TTWGetWorkingTimeFromDrivers(
+                 m_session, std::trunc(period.fromDay), std::trunc(period.toDay) + 1, keys))
             out.insert(WithoutAccountPrefix(t.FsDriverNo, QStringLiteral("transdelmas")), t);
         return out;
     }
@@ -99,17 +113,24 @@ private slots:
         bDebugMode = false;
         bSoapAttachment = false;
         m_dm = std::make_unique<TdmData>();
-        QCOMPARE(Dm().OpenSession(QStringLiteral("demo"), QStringLiteral("demo")), 0);
+        int status = -2;
+        Dm().OpenSession(QStringLiteral("demo"), QStringLiteral("demo"),
+                         [&](const TdmData::TSignInOutcome& o) { status = o.status; });
+        QTRY_COMPARE_WITH_TIMEOUT(status, 0, 30000);
         QVERIFY(Dm().Account.has_value());
+        m_services.InitWebServices(Dm().sBaseURL);
+        QCOMPARE(m_services.Login(QStringLiteral("demo"), QStringLiteral("demo"), m_session), 0);
 
         m_page = std::make_unique<QWidget>();
         m_page->resize(1600, 900);
-        m_view = new TDriversView(&Dm(), nullptr, m_page.get());
+        m_view = new TDriversView(&Dm(), m_page.get());
         m_view->StartAfterLogin();
         m_view->FormShow();
         m_page->show();
         Dm().TimerLocTimer(); // the vehicles' places
+        QVERIFY(settled(data::rfLocations));
         QVERIFY(refresh());
+        QTRY_VERIFY(m_view->cbTdbDriversGroup->count() > 1); // WEBFLEET's groups arrived
     }
 
     void cleanupTestCase() {
@@ -130,11 +151,11 @@ private slots:
         QCOMPARE(numbers.last(), QStringLiteral("1030"));
         QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 30);
 
-        const QHash<QString, TTWTotalWorkingTime> totals = backendTotals();
+        const QHash<QString, TTWTotalWorkingTime> totals = backendTotals(m_view->Period());
         QCOMPARE(totals.size(), 30);
         int withService = 0;
         for (int r = 0; r < RowCount(); ++r) {
-            const TDriverRow* row = m_view->model->Row(r);
+            const TDriverRow* row = Row(r);
             const TTWTotalWorkingTime t = totals.value(row->driverNo);
             QVERIFY2(row->hasTotals, qPrintable(row->driverNo));
             // Figures computed up to "now" may have moved by a minute.
@@ -152,25 +173,14 @@ private slots:
                 QVERIFY2(!Cell(r, colPlace).isEmpty(), "no place for a signed-on driver");
             if (ServiceTime(t) > 0)
                 ++withService;
-            if (row->driverNo == u"1001" || row->driverNo == u"1005" || row->driverNo == u"1010")
-                qInfo().noquote() << row->driverNo << Cell(r, colName) << "vehicle"
-                                  << Cell(r, colVehicle) << "CC" << Cell(r, colDrivingPeriod)
-                                  << "TSM" << Cell(r, colMonthService) << "TSR"
-                                  << Cell(r, colRemaining) << "TSH" << Cell(r, colWeekService)
-                                  << "service" << Cell(r, colService) << "driving"
-                                  << Cell(r, colDriving) << "work" << Cell(r, colWorking) << "dispo"
-                                  << Cell(r, colStandBy) << "TC/TS" << Cell(r, colDrivingRatio)
-                                  << "start" << Cell(r, colStart) << "km" << Cell(r, colKm)
-                                  << "place" << Cell(r, colPlace) << "| backend service min"
-                                  << DurationMinutes(ServiceTime(t)) << "driving min"
-                                  << DurationMinutes(t.FdDriving) << "mileage m" << t.FiMileage;
         }
         QVERIFY(withService > 0);
         // First shown by service time, decreasing.
         for (int r = 1; r < RowCount(); ++r)
-            QVERIFY(m_view->model->Row(r - 1)->key[colService] >=
-                    m_view->model->Row(r)->key[colService]);
-        QCOMPARE(m_view->model->SortOrder(), Qt::DescendingOrder);
+            QVERIFY(Row(r - 1)->key[colService] >= Row(r)->key[colService]);
+        QCOMPARE(m_view->proxy->sortColumn(), int(colService));
+        QCOMPARE(m_view->proxy->sortOrder(), Qt::DescendingOrder);
+        QVERIFY(m_view->slabStale->isHidden());
     }
 
     void periodChoicesShowTheirRange() {
@@ -179,8 +189,9 @@ private slots:
             m_view->cbTdbDriversPeriodEx->setCurrentIndex(choice);
             m_view->ApplyPeriod(choice, false);
             const TDayRange range = PeriodRange(choice, today);
-            QCOMPARE(Dm().FdtDriverFrom, DayNumber(range.from));
-            QCOMPARE(Dm().FdtDriverTo, DayNumber(range.to));
+            QCOMPARE(m_view->Period().fromDay, double(DayNumber(range.from)));
+            QCOMPARE(m_view->Period().toDay, double(DayNumber(range.to)));
+            QCOMPARE(Dm().Drivers->Query(), m_view->Period()); // the next refresh's period
             QVERIFY2(m_view->slabTdbDriversRange->text().contains(
                          range.from.toString(QStringLiteral("dd/MM/yyyy"))),
                      qPrintable(m_view->slabTdbDriversRange->text()));
@@ -190,9 +201,9 @@ private slots:
         m_view->cbTdbDriversPeriodEx->setCurrentIndex(dpLastWeek);
         m_view->ApplyPeriod(dpLastWeek, false);
         QVERIFY(refresh());
-        const QHash<QString, TTWTotalWorkingTime> totals = backendTotals();
+        const QHash<QString, TTWTotalWorkingTime> totals = backendTotals(m_view->Period());
         for (int r = 0; r < RowCount(); ++r) {
-            const TDriverRow* row = m_view->model->Row(r);
+            const TDriverRow* row = Row(r);
             QCOMPARE(row->text[colService], FormatDuration(ServiceTime(totals[row->driverNo]), 2));
             QCOMPARE(row->text[colEnd], LocalClockText(totals[row->driverNo].FdtEndTime));
         }
@@ -214,79 +225,89 @@ private slots:
         const int regional = m_view->cbTdbDriversGroup->findText(QStringLiteral("Régional"));
         QVERIFY(regional > 0);
         m_view->ApplyGroup(regional);
+        QTRY_COMPARE(RowCount(), 14); // once WEBFLEET named the group's drivers
         QStringList numbers = Numbers();
         numbers.sort();
-        QCOMPARE(numbers.size(), 14);
         QCOMPARE(numbers.first(), QStringLiteral("1001"));
         QCOMPARE(numbers.last(), QStringLiteral("1014"));
+        QVERIFY(m_view->panLoading->isHidden());
         m_view->ApplyGroup(0);
         QCOMPARE(RowCount(), 30);
     }
 
     void sortingKeepsEachColumnsDirection() {
         m_view->ColumnClick(colName);
-        QCOMPARE(m_view->model->SortOrder(), Qt::AscendingOrder);
+        QCOMPARE(m_view->proxy->sortOrder(), Qt::AscendingOrder);
         QVERIFY(Cell(0, colName) <= Cell(1, colName));
         m_view->ColumnClick(colName);
-        QCOMPARE(m_view->model->SortOrder(), Qt::DescendingOrder);
+        QCOMPARE(m_view->proxy->sortOrder(), Qt::DescendingOrder);
         QVERIFY(Cell(0, colName) >= Cell(1, colName));
         m_view->ColumnClick(colIcon);
-        QCOMPARE(m_view->model->SortOrder(), Qt::AscendingOrder);
+        QCOMPARE(m_view->proxy->sortOrder(), Qt::AscendingOrder);
         m_view->ColumnClick(colIcon);
-        QCOMPARE(m_view->model->SortOrder(), Qt::DescendingOrder);
-        QVERIFY(m_view->model->Row(0)->icon >= m_view->model->Row(RowCount() - 1)->icon);
-        // A refresh of the values keeps the chosen order.
+        QCOMPARE(m_view->proxy->sortOrder(), Qt::DescendingOrder);
+        QVERIFY(Row(0)->icon >= Row(RowCount() - 1)->icon);
+        // A refresh of the values keeps the chosen order and the selection.
+        m_view->SelectDriver(QStringLiteral("1007"));
         QVERIFY(refresh());
-        QCOMPARE(m_view->model->SortColumn(), int(colIcon));
-        QCOMPARE(m_view->model->SortOrder(), Qt::DescendingOrder);
+        QCOMPARE(m_view->proxy->sortColumn(), int(colIcon));
+        QCOMPARE(m_view->proxy->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(m_view->SelectedDriverNo(), QStringLiteral("1007"));
     }
 
-    // WEBFLEET refusing a refresh leaves the previous drivers in place.
+    // WEBFLEET refusing a refresh leaves the previous drivers in place, and
+    // the tab says the figures are from the last good load.
     void webfleetFailureKeepsTheList() {
         const QString key = Dm().Webfleet.ApiKey;
+        const auto before = Dm().Drivers->Snapshot();
         Dm().Webfleet.ApiKey = QStringLiteral("00000000-0000-0000-0000-000000000000");
         const bool ready = refresh();
         Dm().Webfleet.ApiKey = key;
         QVERIFY(!ready);
-        QCOMPARE(Dm().FTTWDrivers.GetCount(), 30);
+        QCOMPARE(Dm().Drivers->Snapshot(), before);
+        QVERIFY(Dm().Drivers->Stale());
         m_view->DoViewDrivers();
         QCOMPARE(RowCount(), 30);
-        QVERIFY(Dm().GetDriverByNo(QStringLiteral("1005")).has_value());
+        QVERIFY(!m_view->slabStale->isHidden());
+        QVERIFY2(m_view->slabStale->text().startsWith(QStringLiteral("Données de ")) &&
+                     m_view->slabStale->text().endsWith(QStringLiteral("la mise à jour a échoué")),
+                 qPrintable(m_view->slabStale->text()));
+        QVERIFY(m_view->panLoading->isHidden());
+        QVERIFY(refresh());
+        QVERIFY(m_view->slabStale->isHidden());
     }
 
-    // A period chosen while the totals of the previous one were loading:
-    // those totals are never shown under the new period, and the new period
-    // is read once the running load has ended.
-    void totalsOfAnotherPeriodAreNotShown() {
-        const TDateTime from = Dm().FdtDriverFrom, to = Dm().FdtDriverTo;
-        bool changed = false;
-        // Changed while the load waits for WEBFLEET and the agent (their
-        // waits keep the event loop going).
-        Dm().FOnRefreshRun = [&](const QString&) {
-            if (!changed) {
-                changed = true;
-                QTimer::singleShot(0, this, [&] {
-                    Dm().FdtDriverFrom = from - 7;
-                    Dm().FdtDriverTo = to - 7;
-                });
-            }
-        };
-        QSignalSpy ready(&Dm(), &TdmData::driversReady);
-        Dm().TimerDriverTimer();
-        Dm().FOnRefreshRun = nullptr;
-        QCOMPARE(Dm().FdtTotalsFrom, from); // labelled with what was asked
-        m_view->bTdbDriversCreated = false;
-        m_view->DoViewDrivers();
-        QCOMPARE(RowCount(), 30);
+    // A period chosen while another one loads: the newer request
+    // supersedes the older, whose answer never lands; until the new
+    // period's figures arrive the rows show dashes, never the other
+    // period's figures under the new dates.
+    void aNewerPeriodSupersedesTheLoadInProgress() {
+        m_view->cbTdbDriversPeriodEx->setCurrentIndex(dpToday);
+        m_view->ApplyPeriod(dpToday, false);
+        QSignalSpy loaded(Dm().Drivers, &data::TDriversStore::loaded);
+        Dm().TimerDriverTimer(); // today's load starts...
+        QVERIFY(Dm().Drivers->IsLoading());
+        m_view->cbTdbDriversPeriodEx->setCurrentIndex(dpLastWeek);
+        m_view->ApplyPeriod(dpLastWeek); // ...and last week's replaces it
+        const data::TDriversQuery lastWeek = m_view->Period();
+        QCOMPARE(Dm().Drivers->Query(), lastWeek);
+        QVERIFY(!m_view->panLoading->isHidden());
         for (int r = 0; r < RowCount(); ++r)
-            QVERIFY(!m_view->model->Row(r)->hasTotals);
-        // The queued refresh reads the new period.
-        QTRY_COMPARE(Dm().FdtTotalsFrom, from - 7);
-        QCOMPARE(Dm().FdtTotalsTo, to - 7);
-        Dm().FdtDriverFrom = from;
-        Dm().FdtDriverTo = to;
+            QVERIFY2(!Row(r)->hasTotals, qPrintable(Row(r)->driverNo));
+        QVERIFY(settled(data::rfDrivers));
+        QCOMPARE(loaded.count(), 1);
+        const auto snapshot =
+            loaded.at(0).at(0).value<std::shared_ptr<const data::TDriversSnapshot>>();
+        QCOMPARE(snapshot->query, lastWeek);
+        m_view->DoViewDrivers();
+        QVERIFY(m_view->panLoading->isHidden());
+        const QHash<QString, TTWTotalWorkingTime> totals = backendTotals(lastWeek);
+        for (int r = 0; r < RowCount(); ++r)
+            QCOMPARE(Row(r)->text[colService],
+                     FormatDuration(ServiceTime(totals[Row(r)->driverNo]), 2));
+        m_view->cbTdbDriversPeriodEx->setCurrentIndex(dpToday);
+        m_view->ApplyPeriod(dpToday, false);
         QVERIFY(refresh());
-        QCOMPARE(Dm().FdtTotalsFrom, from);
     }
 
     void contractHoursWrittenToWebfleet() {
@@ -304,22 +325,24 @@ private slots:
         QCOMPARE(proposed, QStringLiteral("200"));
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes[0].startsWith(QStringLiteral("La valeur saisie n'est pas valide.")));
-        QVERIFY(!Dm().GetDriverByNo(QStringLiteral("1003"))->FsDescription.contains(u'<'));
+        QVERIFY(!Dm().Drivers->Snapshot()->drivers.GetDriverByNo(QStringLiteral("1003"))
+                     ->FsDescription.contains(u'<'));
 
         m_boxes.clear();
         answer = QStringLiteral("169");
+        QSignalSpy loaded(Dm().Drivers, &data::TDriversStore::loaded);
         m_view->ModifyContractHours();
+        QTRY_COMPARE(loaded.count(), 1); // once WEBFLEET accepted it
+        m_view->DoViewDrivers();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u'\n')));
-        const int row = m_view->model->RowOfDriver(QStringLiteral("1003"));
-        QCOMPARE(Cell(row, colContract), QStringLiteral("169:00"));
+        QCOMPARE(Cell(RowOfDriver(QStringLiteral("1003")), colContract), QStringLiteral("169:00"));
         const TTTWDriverList fromWebfleet =
             Dm().Webfleet.TTWShowDriver(Dm().WebfleetLogin(), QString(), QStringLiteral("1003"));
         QCOMPARE(fromWebfleet.GetCount(), 1);
         QCOMPARE(ContractHours(fromWebfleet[0].FsDescription), 169);
         // The next refresh reads it back from WEBFLEET.
         QVERIFY(refresh());
-        QCOMPARE(Cell(m_view->model->RowOfDriver(QStringLiteral("1003")), colContract),
-                 QStringLiteral("169:00"));
+        QCOMPARE(Cell(RowOfDriver(QStringLiteral("1003")), colContract), QStringLiteral("169:00"));
         m_view->FOnAskText = {};
     }
 

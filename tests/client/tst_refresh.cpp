@@ -3,6 +3,7 @@
 // badges, and the plain helpers behind the connection indicator, the units
 // store and the embedded pages.
 #include "client_install.h"
+#include "data/alerts_store.h"
 #include "data/d_data.h"
 #include "app/f_main.h"
 #include "core/connection.h"
@@ -21,29 +22,18 @@ using namespace tarv;
 
 namespace {
 
-using THandler = void (TdmData::*)();
-
 struct TRefreshDef {
-    THandler handler;
-    QTimer TdmData::*timer;
-    bool TdmData::*working;
+    data::TRefreshId id;
     const char* module; // "" when the refresh writes no trace
     bool restarts;      // the timer runs again after the refresh
 };
 
 const QList<TRefreshDef>& Refreshes() {
     static const QList<TRefreshDef> defs = {
-        {&TdmData::TimerLocTimer, &TdmData::TimerLoc, &TdmData::bIsLOCWorking, "POSITIONS", true},
-        {&TdmData::TimerMsgTimer, &TdmData::TimerMsg, &TdmData::bIsMSGWorking, "MESSAGE", false},
-        {&TdmData::TimerEntTimer, &TdmData::TimerEnt, &TdmData::bIsENTWorking, "ENTRETIEN", true},
-        {&TdmData::TimerAlertTimer, &TdmData::TimerAlert, &TdmData::bIsALERTWorking, "ALERT", true},
-        {&TdmData::TimerPlnTimer, &TdmData::TimerPln, &TdmData::bIsPLNWorking, "PLANNING", true},
-        {&TdmData::TimerDriverTimer, &TdmData::TimerDriver, &TdmData::bIsDRIVERWorking, "SOCIAL",
-         true},
-        {&TdmData::TimerMapTimer, &TdmData::TimerMap, &TdmData::bIsMAPDRIVERWorking, "MAPDRIVER",
-         false},
-        {&TdmData::TimerInfractionTimer, &TdmData::TimerInfraction, &TdmData::bIsInfractionWorking,
-         "", true},
+        {data::rfLocations, "POSITIONS", true},  {data::rfMessages, "MESSAGE", false},
+        {data::rfEntretiens, "ENTRETIEN", true}, {data::rfAlerts, "ALERT", true},
+        {data::rfPlanning, "PLANNING", true},    {data::rfDrivers, "SOCIAL", true},
+        {data::rfMapDrivers, "MAPDRIVER", false}, {data::rfInfractions, "", true},
     };
     return defs;
 }
@@ -73,6 +63,7 @@ private slots:
         m_dm = std::make_unique<TdmData>();
         m_frm = std::make_unique<TFrmMain>(m_dm.get());
         m_frm->TimerConnexion.stop();
+        m_frm->TimerConnexion.disconnect();
         m_dm->FOnTrace = [this](QObject*, const QString& module, const QString& msg) {
             m_traces.append({module, msg});
         };
@@ -80,7 +71,6 @@ private slots:
 
     void init() {
         m_traces.clear();
-        m_dm->FOnRefreshRun = nullptr;
         m_dm->bForceTermination = false;
     }
 
@@ -92,91 +82,122 @@ private slots:
 
     // Runs once, traces around the run, stops its timer during the run and
     // restarts it afterwards unless it refreshes on demand only; a second
-    // call during the run (the agent wait keeps the event loop going) is
-    // refused.
+    // tick during the run is refused. Without a backend the stores fail:
+    // the run ends all the same, its error traced in place of END.
     void handlerPattern() {
         QFETCH(int, index);
         const TRefreshDef& r = Refreshes()[index];
-        TdmData& dm = *m_dm;
-        (dm.*r.timer).start();
+        data::TRefreshScheduler& s = m_dm->Refresh;
+        QTimer& timer = s.Timer(r.id);
+        timer.start();
         int runs = 0;
         bool timerActiveDuringRun = true, workingDuringRun = false;
-        dm.FOnRefreshRun = [&](const QString&) {
+        const auto c = connect(&s, &data::TRefreshScheduler::refreshStarted, this, [&] {
             ++runs;
-            timerActiveDuringRun = (dm.*r.timer).isActive();
-            workingDuringRun = dm.*r.working;
-            (dm.*r.handler)(); // re-entry
-        };
-        (dm.*r.handler)();
+            timerActiveDuringRun = timer.isActive();
+            workingDuringRun = s.IsWorking(r.id);
+            s.Tick(r.id); // re-entry
+        });
+        QSignalSpy settled(s.Store(r.id), &data::TStore::settled);
+        s.Tick(r.id);
+        QVERIFY(s.IsWorking(r.id));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.IsWorking(r.id), 20000);
+        disconnect(c);
         QCOMPARE(runs, 1);
+        QCOMPARE(settled.count(), 1); // the tick ran the store's load
         QVERIFY(workingDuringRun);
         QVERIFY(!timerActiveDuringRun);
-        QVERIFY(!(dm.*r.working));
-        QCOMPARE((dm.*r.timer).isActive(), r.restarts);
+        QCOMPARE(timer.isActive(), r.restarts);
         const QString module = QString::fromLatin1(r.module);
+        QList<QPair<QString, QString>> own;
+        for (const auto& t : m_traces)
+            if (t.first == module)
+                own.append(t);
         if (module.isEmpty()) {
-            QVERIFY(m_traces.isEmpty());
+            QVERIFY(own.isEmpty());
         } else {
-            // (Without a backend the positions refresh traces its failures
-            // in between.)
-            QCOMPARE(m_traces.first(), qMakePair(module, QStringLiteral("BEGIN")));
-            QCOMPARE(m_traces.last(), qMakePair(module, QStringLiteral("END")));
+            QCOMPARE(own.first(), qMakePair(module, QStringLiteral("BEGIN")));
+            QVERIFY2(own.last().second == QStringLiteral("END") ||
+                         own.last().second.startsWith(QStringLiteral("Erreur: ")),
+                     qPrintable(own.last().second));
         }
-        (dm.*r.timer).stop();
+        timer.stop();
+    }
+
+    // Each timer's tick runs its refresh on its own: with short intervals
+    // every store loads again and again, no call from the test.
+    void everyTimerRunsItsRefresh() {
+        data::TRefreshScheduler& s = m_dm->Refresh;
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const TRefreshDef& r : Refreshes()) {
+            s.Timer(r.id).setInterval(30);
+            spies.push_back(std::make_unique<QSignalSpy>(s.Store(r.id), &data::TStore::settled));
+        }
+        for (const TRefreshDef& r : Refreshes())
+            s.Timer(r.id).start();
+        for (int i = 0; i < Refreshes().size(); ++i) {
+            const TRefreshDef& r = Refreshes()[i];
+            // The on-demand refreshes run once (their timer stays off after
+            // a run); the others keep going.
+            const int expected = r.restarts ? 3 : 1;
+            QTRY_VERIFY2_WITH_TIMEOUT(spies[size_t(i)]->count() >= expected, r.module, 20000);
+        }
+        QTest::qWait(200);
+        QCOMPARE(spies[1]->count(), 1); // MESSAGE: on demand only
+        QCOMPARE(spies[6]->count(), 1); // MAPDRIVER: on demand only
+        for (const TRefreshDef& r : Refreshes())
+            s.Timer(r.id).stop();
+        QTRY_VERIFY(s.ReadyForTermination());
+        for (const TRefreshDef& r : Refreshes())
+            QTRY_VERIFY(!s.IsWorking(r.id));
     }
 
     void failedRefreshClearsItsFlag() {
-        TdmData& dm = *m_dm;
-        dm.TimerAlert.stop();
-        dm.FOnRefreshRun = [](const QString&) {
-            throw std::runtime_error("panne");
-        };
-        dm.TimerAlertTimer();
-        QVERIFY(!dm.bIsALERTWorking);
-        QVERIFY(dm.TimerAlert.isActive());
-        QCOMPARE(m_traces.last(),
-                 qMakePair(QStringLiteral("ALERT"), QStringLiteral("Erreur: panne")));
+        data::TRefreshScheduler& s = m_dm->Refresh;
+        s.Timer(data::rfAlerts).stop();
+        s.Tick(data::rfAlerts); // not signed in: the alerts load fails
+        QTRY_VERIFY(!s.IsWorking(data::rfAlerts));
+        QVERIFY(s.Timer(data::rfAlerts).isActive());
+        QVERIFY(m_traces.last().second.startsWith(QStringLiteral("Erreur: ")));
         QVERIFY(!m_traces.contains(qMakePair(QStringLiteral("ALERT"), QStringLiteral("END"))));
-        dm.FOnRefreshRun = nullptr;
+        QVERIFY(m_dm->Alerts->Stale() == m_dm->Alerts->LastSuccess().isValid());
         int runs = 0;
-        dm.FOnRefreshRun = [&](const QString&) {
-            ++runs;
-        };
-        dm.TimerAlertTimer();
+        const auto c = connect(&s, &data::TRefreshScheduler::refreshStarted, this,
+                               [&] { ++runs; });
+        s.Tick(data::rfAlerts);
         QCOMPARE(runs, 1); // the next run is not refused
-        dm.TimerAlert.stop();
+        QTRY_VERIFY(!s.IsWorking(data::rfAlerts));
+        disconnect(c);
+        s.Timer(data::rfAlerts).stop();
     }
 
     void immediateRefreshLeavesTheTimerAlone() {
-        TdmData& dm = *m_dm;
-        int runs = 0;
-        dm.FOnRefreshRun = [&](const QString&) {
-            ++runs;
-        };
-        dm.TimerDriver.stop();
-        dm.DoGetDriver();
-        QVERIFY(!dm.TimerDriver.isActive());
-        dm.TimerMap.start();
-        dm.DoGetMapDriver();
-        QVERIFY(dm.TimerMap.isActive());
-        QCOMPARE(runs, 2);
-        dm.TimerMap.stop();
+        data::TRefreshScheduler& s = m_dm->Refresh;
+        s.Timer(data::rfDrivers).stop();
+        m_dm->DoGetDriver();
+        QTRY_VERIFY(!s.IsWorking(data::rfDrivers));
+        QVERIFY(!s.Timer(data::rfDrivers).isActive());
+        s.Timer(data::rfMapDrivers).start();
+        m_dm->DoGetMapDriver();
+        QTRY_VERIFY(!s.IsWorking(data::rfMapDrivers));
+        QVERIFY(s.Timer(data::rfMapDrivers).isActive());
+        s.Timer(data::rfMapDrivers).stop();
     }
 
     void nothingRunsAfterTermination() {
-        TdmData& dm = *m_dm;
+        data::TRefreshScheduler& s = m_dm->Refresh;
         int runs = 0;
-        dm.FOnRefreshRun = [&](const QString&) {
-            ++runs;
-        };
-        dm.ForceTermination();
+        const auto c = connect(&s, &data::TRefreshScheduler::refreshStarted, this,
+                               [&] { ++runs; });
+        m_dm->ForceTermination();
         for (const TRefreshDef& r : Refreshes())
-            (dm.*r.handler)();
-        dm.DoGetDriver();
-        dm.DoGetMapDriver();
+            s.Tick(r.id);
+        m_dm->DoGetDriver();
+        m_dm->DoGetMapDriver();
+        disconnect(c);
         QCOMPARE(runs, 0);
         QVERIFY(m_traces.isEmpty());
-        QVERIFY(dm.bIsReadyForTermination());
+        QVERIFY(m_dm->bIsReadyForTermination());
     }
 
     void popupDoneIgnoresBadSlots() {

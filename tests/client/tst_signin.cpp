@@ -3,6 +3,7 @@
 // loading and the units-and-locations store.
 #include "client_install.h"
 #include "data/d_data.h"
+#include "data/units_store.h"
 #include "app/f_main.h"
 #include "inifile.h"
 #include "views/login_page.h"
@@ -38,9 +39,8 @@ class Tst_SignIn : public QObject {
         m_frm->TimerConnexion.stop(); // probes are driven by hand here
         m_refreshes.clear();
         m_traces.clear();
-        m_dm->FOnRefreshRun = [this](const QString& r) {
-            m_refreshes.append(r);
-        };
+        connect(&m_dm->Refresh, &data::TRefreshScheduler::refreshStarted, this,
+                [this](const QString& r) { m_refreshes.append(r); });
         m_dm->FOnTrace = [this](QObject*, const QString& module, const QString& msg) {
             m_traces.append({module, msg});
         };
@@ -51,6 +51,11 @@ class Tst_SignIn : public QObject {
         m_frm->login.edLogin->setText(user);
         m_frm->login.edPwd->setText(pwd);
         QTest::keyClick(m_frm->login.edPwd, Qt::Key_Return);
+    }
+
+    // Waits for the sign-in typed above to end, well or not.
+    bool signInEnded() {
+        return QTest::qWaitFor([this] { return !m_dm->SigningIn(); }, 30000);
     }
 
     QByteArray iniBytes() const {
@@ -81,6 +86,7 @@ private slots:
         startClient();
         typeAndConnect(QStringLiteral("TRANSPORTS DELMAS"), QStringLiteral("exploit"),
                        QStringLiteral("mauvais"));
+        QVERIFY(signInEnded());
         QCOMPARE(m_install.takeBoxes(),
                  QStringList{QStringLiteral("Connection impossible, vérifier vos identifiants.")});
         QCOMPARE(QString::fromUtf8(iniBytes()), ini);
@@ -89,6 +95,9 @@ private slots:
         QVERIFY(m_frm->stprMain->tabBar()->isHidden());
         QVERIFY(m_frm->pnlTop->isHidden());
         QVERIFY(m_refreshes.isEmpty());
+        // The login tab is usable again.
+        QVERIFY(m_frm->login.edPwd->isEnabled() && m_frm->login.sbtnConnect->isEnabled());
+        QVERIFY(m_frm->login.sbtnCancelConnect->isHidden());
     }
 
     void unreachableBackendShowsTheSameMessage() {
@@ -96,6 +105,7 @@ private slots:
         m_sim.admin(QStringLiteral("fault=1"));
         typeAndConnect(QStringLiteral("TRANSPORTS DELMAS"), QStringLiteral("exploit"),
                        QStringLiteral("exploit2026"));
+        QVERIFY(signInEnded());
         QCOMPARE(m_install.takeBoxes(),
                  QStringList{QStringLiteral("Connection impossible, vérifier vos identifiants.")});
         QVERIFY(!m_frm->bInitComplete);
@@ -106,10 +116,14 @@ private slots:
     void signInShowsTheWorkingTabs() {
         QVERIFY(m_install.writeIni(QString()));
         startClient();
-        QSignalSpy positions(m_dm.get(), &TdmData::locationsReady);
+        QSignalSpy positions(m_dm->Units, &data::TUnitsStore::loaded);
         m_sim.admin(QStringLiteral("control=1"));
         typeAndConnect(QStringLiteral("TRANSPORTS DELMAS"), QStringLiteral("exploit"),
                        QStringLiteral("exploit2026"));
+        // The window goes on while the backend answers.
+        QVERIFY(m_dm->SigningIn());
+        QVERIFY(!m_frm->login.sbtnCancelConnect->isHidden());
+        QVERIFY(signInEnded());
         QCOMPARE(m_install.takeBoxes(), QStringList());
         QVERIFY(m_frm->bInitComplete);
 
@@ -142,36 +156,41 @@ private slots:
                                 QStringLiteral("ALERT"),     QStringLiteral("ENTRETIEN"),
                                 QStringLiteral("PLANNING")};
         QTRY_COMPARE_WITH_TIMEOUT(m_refreshes, order, 60000);
+        data::TRefreshScheduler& r = m_dm->Refresh;
+        for (data::TRefreshId id : {data::rfLocations, data::rfDrivers, data::rfAlerts})
+            QTRY_VERIFY_WITH_TIMEOUT(!r.IsWorking(id), 60000);
         QTest::qWait(200);
         QCOMPARE(m_refreshes, order);
-        QVERIFY(!m_dm->TimerMsg.isActive());
-        QVERIFY(!m_dm->TimerPln.isActive());
-        QVERIFY(!m_dm->TimerMap.isActive());
-        for (QTimer* t : {&m_dm->TimerLoc, &m_dm->TimerDriver, &m_dm->TimerInfraction,
-                          &m_dm->TimerAlert, &m_dm->TimerEnt})
-            QVERIFY(t->isActive());
+        QVERIFY(!r.Timer(data::rfMessages).isActive());
+        QVERIFY(!r.Timer(data::rfPlanning).isActive());
+        QVERIFY(!r.Timer(data::rfMapDrivers).isActive());
+        for (data::TRefreshId id : {data::rfLocations, data::rfDrivers, data::rfInfractions,
+                                    data::rfAlerts, data::rfEntretiens})
+            QVERIFY(r.Timer(id).isActive());
 
         // The units store: every unit, codes without their account prefix.
-        QCOMPARE(m_dm->GetCountLocations(), 25);
-        QCOMPARE(int(m_dm->unitIds.size()), 25);
-        QCOMPARE(m_dm->iNbItems, 25);
+        const data::TUnitsStore& units = *m_dm->Units;
+        QCOMPARE(units.Count(), 25);
+        QCOMPARE(int(units.UnitIds().size()), 25);
         for (int i = 0; i < 25; ++i)
-            QVERIFY(!m_dm->GetLocationByIndex(i)->FsCode.contains(u'.'));
-        const auto first = m_dm->GetLocationByIndex(0);
-        QCOMPARE(m_dm->GetUnitAndLocationByUnitId(first->FiUnitID)->FsCode, first->FsCode);
-        QCOMPARE(m_dm->GetUnitAndLocationByCode(first->FsCode)->FiUnitID, first->FiUnitID);
-        QVERIFY(!m_dm->GetLocationByIndex(25));
-        QVERIFY(!m_dm->GetUnitAndLocationByUnitId(-5));
-        QVERIFY(!m_dm->FUnitsDetail.empty());
-        const auto detail = m_dm->GetUnitDetailByUnitId(first->FiUnitID);
+            QVERIFY(!units.ByIndex(i)->FsCode.contains(u'.'));
+        const auto first = units.ByIndex(0);
+        QCOMPARE(units.ByUnitId(first->FiUnitID)->FsCode, first->FsCode);
+        QCOMPARE(units.ByCode(first->FsCode)->FiUnitID, first->FiUnitID);
+        QVERIFY(!units.ByIndex(25));
+        QVERIFY(!units.ByUnitId(-5));
+        QVERIFY(!units.Snapshot()->details.empty());
+        const auto detail = units.DetailByUnitId(first->FiUnitID);
         QVERIFY(detail);
         QVERIFY(!detail->FsDeviceCode.contains(u'.'));
-        QCOMPARE(m_dm->GetUnitDetailByCode(detail->FsDeviceCode)->FiUnitId, first->FiUnitID);
+        QCOMPARE(units.DetailByCode(detail->FsDeviceCode)->FiUnitId, first->FiUnitID);
         QCOMPARE(positions.count(), 1);
         QTRY_COMPARE(m_frm->slabAbt->text(), QStringLiteral("Nb abonnements : 25"));
 
-        // The indicator.
+        // The indicator, once the probe has answered.
+        m_frm->shpConnexion->setToolTip(QString());
         m_frm->TimerConnexionTimer();
+        QTRY_VERIFY(!m_frm->shpConnexion->toolTip().isEmpty());
         const QString hint = m_frm->shpConnexion->toolTip();
         QVERIFY2(hint.startsWith(QStringLiteral("Perte de connexion avec le serveur. Dernière "
                                                 "tentative de connexion à ")),
@@ -183,6 +202,8 @@ private slots:
         QVERIFY(m_frm->TimerConnexion.isActive()); // restarts whatever happened
         m_sim.admin(QStringLiteral("control=0"));
         m_frm->TimerConnexionTimer();
+        QTRY_VERIFY(m_frm->shpConnexion->toolTip().startsWith(
+            QStringLiteral("Connecté au serveur. Délai de réponse : ")));
         QVERIFY2(m_frm->shpConnexion->toolTip().startsWith(
                      QStringLiteral("Connecté au serveur. Délai de réponse : ")),
                  qPrintable(m_frm->shpConnexion->toolTip()));
@@ -191,47 +212,54 @@ private slots:
     // Depends on the signed-in client of the previous case.
     void positionsAreRedrawnOnlyWhenNewer() {
         QVERIFY(m_frm && m_frm->bInitComplete);
-        QSignalSpy positions(m_dm.get(), &TdmData::locationsReady);
+        QSignalSpy positions(m_dm->Units, &data::TUnitsStore::loaded);
         m_dm->DoGetLocations();
-        QCOMPARE(positions.count(), 0); // same positions as before
+        QTRY_COMPARE(positions.count(), 1);
+        auto snapshot = positions.takeFirst().at(0).value<std::shared_ptr<const data::TUnitsSnapshot>>();
+        QVERIFY(!snapshot->newer); // same positions as before
 
-        // One unit known with an older fix: the fresh load is newer.
-        {
-            QMutexLocker lock(&m_dm->csLocationLock);
-            for (TRMSUnitLocationData& u : m_dm->FUnitsAndLocations)
-                u.Fdt -= 1;
-        }
+        // Every unit known with an older fix: the fresh load is newer.
+        auto older = std::make_shared<data::TUnitsSnapshot>(*m_dm->Units->Snapshot());
+        for (TRMSUnitLocationData& u : older->units)
+            u.Fdt -= 1;
+        m_dm->Units->SetSnapshotForTest(older);
+        const QString before = m_frm->slabAbt->text();
+        m_frm->slabAbt->clear();
         m_dm->DoGetLocations();
-        QCOMPARE(positions.count(), 1);
+        QTRY_COMPARE(positions.count(), 1);
+        snapshot = positions.takeFirst().at(0).value<std::shared_ptr<const data::TUnitsSnapshot>>();
+        QVERIFY(snapshot->newer);
+        QTRY_COMPARE(m_frm->slabAbt->text(), before); // the positions view was redrawn
     }
 
     void failedPositionsKeepTheList() {
         QVERIFY(m_frm && m_frm->bInitComplete);
-        QSignalSpy positions(m_dm.get(), &TdmData::locationsReady);
-        const std::vector<int> ids = m_dm->unitIds;
-        {
-            QMutexLocker lock(&m_dm->csLocationLock);
-            for (TRMSUnitLocationData& u : m_dm->FUnitsAndLocations)
-                u.Fdt -= 1; // a successful load would be newer
-        }
+        QSignalSpy positions(m_dm->Units, &data::TUnitsStore::loaded);
+        QSignalSpy failed(m_dm->Units, &data::TStore::failed);
+        const std::vector<int> ids = m_dm->Units->UnitIds();
+        const auto kept = m_dm->Units->Snapshot();
         m_sim.admin(QStringLiteral("fault=1"));
         m_traces.clear();
         m_dm->DoGetLocations();
-        QCOMPARE(m_dm->GetCountLocations(), 25);
-        QCOMPARE(m_dm->unitIds, ids);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+        QCOMPARE(m_dm->Units->Count(), 25);
+        QCOMPARE(m_dm->Units->Snapshot(), kept);
+        QVERIFY(m_dm->Units->Stale());
+        QCOMPARE(m_dm->Units->UnitIds(), ids);
         QCOMPARE(positions.count(), 0);
         QVERIFY(m_traces.contains(
             qMakePair(QStringLiteral("POSITIONS"),
                       QStringLiteral("Chargement des positions impossible, liste précédente "
                                      "conservée"))));
-        QVERIFY(!m_dm->bIsLOCWorking);
-        QVERIFY(m_dm->TimerLoc.isActive());
+        QVERIFY(!m_dm->Refresh.IsWorking(data::rfLocations));
+        QVERIFY(m_dm->Refresh.Timer(data::rfLocations).isActive());
     }
 
     void aSecondSignInIsIgnored() {
         QVERIFY(m_frm && m_frm->bInitComplete);
         const int sessionId = m_dm->Session.FSessionId;
         m_frm->sbtnConnectClick();
+        QVERIFY(!m_dm->SigningIn());
         QCOMPARE(m_dm->Session.FSessionId, sessionId);
         QCOMPARE(m_install.takeBoxes(), QStringList());
     }
@@ -245,6 +273,7 @@ private slots:
         };
         typeAndConnect(QStringLiteral("TRANSPORTS DELMAS"), QStringLiteral("exploit"),
                        QStringLiteral("exploit2026"));
+        QVERIFY(signInEnded());
         QVERIFY(!m_frm->bInitComplete);
         QVERIFY(m_dm->bForceTermination);
         QTRY_VERIFY(!m_frm->isVisible());

@@ -1,17 +1,26 @@
 // The client's heavy requests through the request agent, end to end: each
-// GetMULTITHREAD operation of the data module writes its request file,
-// starts a real vorpelthread from the program folder and reads the response
-// the agent leaves there, against zaze-sim started on a loopback port with a
-// fresh copy of the demo account. What the client gets must be what the
-// backend answers the same question, as the response records carry it.
+// query the data module makes (data::QueryAgent with the data module's
+// agent setup) writes its request file, starts a real vorpelthread from the
+// program folder and reads the response the agent leaves there, against
+// zaze-sim started on a loopback port with a fresh copy of the demo
+// account. What the client gets must be what the backend answers the same
+// question, as the response records carry it.
 //
 // Then what the exchange promises besides: the request and response files
 // gone once a request is done, the password protected in the request file,
-// an empty response and a journal item whenever the agent cannot answer, the
-// wait ended when there is no agent, two requests waiting at once, and the
-// agent run by hand on request files written here.
+// an empty response and a journal item whenever the agent cannot answer, a
+// failure with its reason whenever no response can come (no agent, an agent
+// ending without one, an agent still waiting at the limit), a request
+// dropped without a word when the client closes, two requests waiting at
+// once, and the agent run by hand on request files written here.
+//
+// The client never waits for a request; this suite does, with event loops
+// of its own, so each case reads as the steps it checks.
 
 #include "client_install.h"
+#include "core/globals.h"
+#include "data/agent_request.h"
+#include "data/alerts_store.h"
 #include "data/d_data.h"
 #include "deployment_settings.h"
 #include "json_diff.h"
@@ -19,19 +28,20 @@
 #include "sim_process.h"
 #include "tdatetime.h"
 #include "u_convert_data_type.h"
-#include "core/globals.h"
-#include "views/msgbox.h"
 #include "u_password_protect.h"
 #include "u_request_file.h"
 #include "u_rms_json.h"
 #include "u_rms_services.h"
+#include "views/msgbox.h"
 #include "win1252.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -39,6 +49,9 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -47,6 +60,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace tarv;
 
@@ -152,9 +166,104 @@ QStringList ExchangeFiles(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
-// One operation of the data module, with what its result must be; answers
-// what went wrong.
-using TOperationCheck = std::function<QStringList(TdmData&)>;
+// One query through the agent as the client's stores make it (the data
+// module's setup, the data module as receiver), its result kept for the
+// test. A call dropped before its result came cancels its request.
+template <class D> class TAgentCall {
+public:
+    using TResult = data::TCallResult<std::vector<D>>;
+
+    TAgentCall(TdmData& dm, const data::TAgentQuery& query)
+        : m_state(std::make_shared<TState>()), m_waitLimitMs(dm.FiAgentWaitLimitMs) {
+        std::shared_ptr<TState> state = m_state;
+        m_request = data::QueryAgent<D>(dm.AgentSetup(), query, &dm, [state](TResult r) {
+            state->result = std::move(r);
+            if (state->loop)
+                state->loop->quit();
+        });
+    }
+    ~TAgentCall() {
+        if (m_request)
+            m_request->Cancel();
+    }
+    TAgentCall(const TAgentCall&) = delete;
+    TAgentCall& operator=(const TAgentCall&) = delete;
+
+    bool Done() const { return m_state->result.has_value(); }
+
+    // The result, once it came. The request has its own wait limit; a
+    // result that still has not come well after it is a result too, so a
+    // broken request fails the case instead of hanging the suite.
+    TResult Wait() {
+        if (!Done()) {
+            QEventLoop loop;
+            m_state->loop = &loop;
+            QTimer::singleShot(m_waitLimitMs + 30000, &loop, &QEventLoop::quit);
+            loop.exec();
+            m_state->loop = nullptr;
+        }
+        if (!Done()) {
+            TResult r;
+            r.error = QStringLiteral("(no result, neither records nor failure)");
+            return r;
+        }
+        return std::move(*m_state->result);
+    }
+
+private:
+    struct TState {
+        std::optional<TResult> result;
+        QPointer<QEventLoop> loop;
+    };
+    std::shared_ptr<TState> m_state;
+    int m_waitLimitMs;
+    QPointer<data::TAgentRequest> m_request;
+};
+
+template <class D>
+data::TCallResult<std::vector<D>> AgentWait(TdmData& dm, const data::TAgentQuery& query) {
+    return TAgentCall<D>(dm, query).Wait();
+}
+
+// The records of a result; a failure goes among the problems.
+template <class D>
+std::vector<D> Received(data::TCallResult<std::vector<D>> r, QStringList& problems) {
+    if (!r.ok()) {
+        problems.append(QStringLiteral("no records: ") + r.error);
+        return {};
+    }
+    return std::move(*r.value);
+}
+
+// A backend that takes connections and never answers: an agent asking it
+// anything waits until its own time-outs, far beyond this suite's limits.
+class SilentBackend {
+public:
+    SilentBackend() {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(&m_server);
+                ++m_connections;
+            }
+        });
+    }
+    bool Listening() const { return m_server.isListening(); }
+    QString BaseUrl() const {
+        return QStringLiteral("http://127.0.0.1:%1/vorpel4brisalv7.exe/soap/")
+            .arg(m_server.serverPort());
+    }
+    int Connections() const { return m_connections; }
+
+private:
+    QTcpServer m_server;
+    int m_connections = 0;
+};
+
+// One operation of the client, with what its result must be compared with
+// the backend's own answer (asked through `backend`); answers what went
+// wrong.
+using TOperationCheck = std::function<QStringList(TdmData&, TZazeServices&)>;
 
 } // namespace
 
@@ -166,8 +275,12 @@ class Tst_AgentRoundtrip : public QObject {
 private:
     ClientInstall m_install; // client, agent, exchange folder, user's configuration
     QString m_agentProgram;
+    QString m_installedAgent; // the agent in the program folder (the data module's REQ_EXE)
     std::unique_ptr<SimProcess> m_sim;
     std::unique_ptr<TdmData> m_dm;
+    // The backend asked directly for what the agent's answers must be; its
+    // sign-in gives the data module its session.
+    TZazeServices m_backend;
     QString m_password;
     QStringList& m_boxes = m_install.boxes();
     QList<QPair<QString, QString>> m_traces; // module, message
@@ -227,7 +340,7 @@ private:
     // to end; answers its exit code.
     int runAgentOn(const QString& requestPath) {
         QProcess agent;
-        agent.setProgram(Dm().REQ_EXE);
+        agent.setProgram(m_installedAgent);
         agent.setArguments({requestPath});
         agent.start();
         if (!agent.waitForStarted(10000) || !agent.waitForFinished(150000))
@@ -265,7 +378,46 @@ private:
 
     // Messages of a test, stored as the messages tab sends them.
     bool storeMessages(const TRMSArrayOfMessages& messages) {
-        return Dm().Services.InsertMessagesEx(messages) == 0;
+        return m_backend.InsertMessagesEx(messages) == 0;
+    }
+
+    // What one request came to at the exchange: the response file the
+    // agent left, or why none came.
+    struct TExchange {
+        bool arrived = false;
+        QString responsePath;
+        QString reason;
+    };
+
+    // One request through the client's request object, waited for here; the
+    // response file is left for the case to read.
+    TExchange exchange(const data::TAgentQuery& query) {
+        QPointer<data::TAgentRequest> request =
+            new data::TAgentRequest(Dm().AgentSetup(), query, &Dm());
+        TExchange out;
+        bool done = false;
+        QEventLoop loop;
+        connect(request, &data::TAgentRequest::arrived, &loop, [&](const QString& path) {
+            out.arrived = true;
+            out.responsePath = path;
+            done = true;
+            loop.quit();
+        });
+        connect(request, &data::TAgentRequest::failed, &loop, [&](const QString& reason) {
+            out.reason = reason;
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(Dm().FiAgentWaitLimitMs + 30000, &loop, &QEventLoop::quit);
+        request->Start();
+        if (!done)
+            loop.exec();
+        if (!done) {
+            if (request)
+                request->Cancel();
+            out.reason = QStringLiteral("(no outcome, neither response nor failure)");
+        }
+        return out;
     }
 
     TRMSMessageData messageOf(int unit, double date, const QString& text) {
@@ -294,22 +446,23 @@ private slots:
         QVERIFY2(m_install.create(m_sim->host()), qPrintable(m_install.error()));
 
         bDebugMode = false;
-        bSoapAttachment = false;
         m_dm = std::make_unique<TdmData>();
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u'\n')));
         QVERIFY(QFileInfo(Dm().REQ_OUT).isDir());
         QVERIFY(QFile::exists(Dm().REQ_REF));
+        m_installedAgent = Dm().REQ_EXE;
+        QVERIFY(QFileInfo(m_installedAgent).isExecutable());
         Dm().FOnTrace = [this](QObject*, const QString& module, const QString& message) {
             m_traces.append({module, message});
         };
 
-        // Signed in through the backend's services, as the login tab will.
+        // Signed in through the backend's services, as the sign-in does; the
+        // data module gets the session, the user and the account it reads.
         Dm().sBaseURL = m_sim->baseUrl();
-        Dm().Services.InitWebServices(Dm().sBaseURL);
-        QCOMPARE(Dm().Services.Login(QStringLiteral("demo"), QStringLiteral("demo"), Dm().Session),
-                 0);
-        QCOMPARE(Dm().Services.GetUser(Dm().Session, Dm().Session.FUserId, Dm().User), 0);
-        Dm().Account = Dm().Services.GetCurrentAccount(Dm().Session);
+        m_backend.InitWebServices(Dm().sBaseURL);
+        QCOMPARE(m_backend.Login(QStringLiteral("demo"), QStringLiteral("demo"), Dm().Session), 0);
+        QCOMPARE(m_backend.GetUser(Dm().Session, Dm().Session.FUserId, Dm().User), 0);
+        Dm().Account = m_backend.GetCurrentAccount(Dm().Session);
         QVERIFY(Dm().Account.has_value());
         QCOMPARE(Dm().User.FsLogin, QStringLiteral("demo"));
         m_password = Dm().User.FsPassword;
@@ -331,14 +484,17 @@ private slots:
 
     // Every case leaves the installation as it found it.
     void cleanup() {
+        Dm().REQ_EXE = m_installedAgent;
+        Dm().sBaseURL = m_sim->baseUrl();
         if (!QFile::exists(Dm().REQ_EXE))
             installAgent(Dm().REQ_EXE);
         if (!QFile::exists(Dm().REQ_REF))
             QFile::copy(Dm().REQ_EXE, Dm().REQ_REF);
+        // The refresh scheduler stays terminated after the closing case:
+        // the other cases query the agent or a store directly.
         Dm().bForceTermination = false;
         Dm().FiAgentWaitLimitMs = 120000;
         Dm().User.FsPassword = m_password;
-        bSoapAttachment = false;
         // Let agents still running end before their files are removed.
         QTRY_VERIFY_WITH_TIMEOUT(ProcessesFrom(ProgramFolder()).isEmpty(), 30000);
         for (const QString& f : ExchangeFiles(Dm().REQ_OUT))
@@ -352,60 +508,75 @@ private slots:
         const double now = NowUtc();
         const double today = TodayUtc();
 
-        QTest::newRow("positions of the fleet") << TOperationCheck([](TdmData& dm) {
-            const auto received = dm.GetMULTITHREADUnitsAndLastLocations();
-            QStringList problems =
-                ExchangeDifferences(dm.Services.GetUnitsAndLastLocations(dm.Session), received);
+        QTest::newRow("positions of the fleet") << TOperationCheck([](TdmData& dm,
+                                                                      TZazeServices& backend) {
+            QStringList problems;
+            const auto received = Received(
+                AgentWait<TRMSUnitLocationData>(dm, data::UnitsAndLastLocationsQuery()), problems);
+            problems += ExchangeDifferences(backend.GetUnitsAndLastLocations(dm.Session), received);
             const QSet<int> units = ValuesOf(received, &TRMSUnitLocationData::FiUnitID);
             if (units != DemoUnits())
                 problems.append(QStringLiteral("units ") + IdsText(units));
             return problems;
         });
-        QTest::newRow("maintenance of the fleet") << TOperationCheck([](TdmData& dm) {
-            const auto received = dm.GetMULTITHREADEntretiens();
-            QStringList problems =
-                ExchangeDifferences(dm.Services.GetEntretiens(dm.Session), received);
-            const QSet<int> units = ValuesOf(received, &TRMSUnitEntretienData::FiUnitId);
-            if (units != DemoUnits() || received.size() != size_t(units.size()))
-                problems.append(QStringLiteral("units ") + IdsText(units));
-            return problems;
-        });
-        QTest::newRow("alerts of the last three days") << TOperationCheck([now](TdmData& dm) {
-            const double from = now - 3;
-            const double to = now + kSecond;
-            const auto received = dm.GetMULTITHREADAlerts(from, to);
-            QStringList problems = ExchangeDifferences(
-                dm.Services.GetAlertsUnacqByDateEx(dm.Session, from, to), received);
-            if (received.empty())
-                problems.append(QStringLiteral("no alert"));
-            for (const auto& a : received)
-                if (a.FdtCreation < from || a.FdtCreation >= to)
-                    problems.append(QStringLiteral("alert %1 out of the period").arg(a.FiAlertID));
-            return problems;
-        });
-        QTest::newRow("planning board of three vehicles") << TOperationCheck([today](TdmData& dm) {
-            const QString criteria =
-                QStringLiteral(" (OPEUNITID IN (101,102,103)) AND (OPEBEGIN BETWEEN %1 AND "
-                               "%2) ORDER BY OPEBEGIN DESC")
-                    .arg(qint64(today))
-                    .arg(qint64(today) + 1);
-            const auto received = dm.GetMULTITHREADPlanning(criteria);
-            QStringList problems = ExchangeDifferences(
-                dm.Services.GetOperationsWithCriteriaEx(dm.Session, criteria), received);
-            const QSet<int> units = ValuesOf(received, &TRMSOperationData::FUnittId);
-            if (received.empty() || !QSet<int>{101, 102, 103}.contains(units))
-                problems.append(QStringLiteral("vehicles ") + IdsText(units));
-            return problems;
-        });
+        QTest::newRow("maintenance of the fleet")
+            << TOperationCheck([](TdmData& dm, TZazeServices& backend) {
+                   QStringList problems;
+                   const auto received = Received(
+                       AgentWait<TRMSUnitEntretienData>(dm, data::EntretiensQuery()), problems);
+                   problems += ExchangeDifferences(backend.GetEntretiens(dm.Session), received);
+                   const QSet<int> units = ValuesOf(received, &TRMSUnitEntretienData::FiUnitId);
+                   if (units != DemoUnits() || received.size() != size_t(units.size()))
+                       problems.append(QStringLiteral("units ") + IdsText(units));
+                   return problems;
+               });
+        QTest::newRow("alerts of the last three days")
+            << TOperationCheck([now](TdmData& dm, TZazeServices& backend) {
+                   const double from = now - 3;
+                   const double to = now + kSecond;
+                   QStringList problems;
+                   const auto received = Received(
+                       AgentWait<TRMSAlertData>(dm, data::AlertsQuery(from, to)), problems);
+                   problems += ExchangeDifferences(
+                       backend.GetAlertsUnacqByDateEx(dm.Session, from, to), received);
+                   if (received.empty())
+                       problems.append(QStringLiteral("no alert"));
+                   for (const auto& a : received)
+                       if (a.FdtCreation < from || a.FdtCreation >= to)
+                           problems.append(
+                               QStringLiteral("alert %1 out of the period").arg(a.FiAlertID));
+                   return problems;
+               });
+        QTest::newRow("planning board of three vehicles")
+            << TOperationCheck([today](TdmData& dm, TZazeServices& backend) {
+                   const QString criteria =
+                       QStringLiteral(" (OPEUNITID IN (101,102,103)) AND (OPEBEGIN BETWEEN %1 AND "
+                                      "%2) ORDER BY OPEBEGIN DESC")
+                           .arg(qint64(today))
+                           .arg(qint64(today) + 1);
+                   QStringList problems;
+                   const auto received = Received(
+                       AgentWait<TRMSOperationData>(dm, data::PlanningQuery(criteria)), problems);
+                   problems += ExchangeDifferences(
+                       backend.GetOperationsWithCriteriaEx(dm.Session, criteria), received);
+                   const QSet<int> units = ValuesOf(received, &TRMSOperationData::FUnittId);
+                   if (received.empty() || !QSet<int>{101, 102, 103}.contains(units))
+                       problems.append(QStringLiteral("vehicles ") + IdsText(units));
+                   return problems;
+               });
         QTest::newRow("infractions of every driver over four weeks")
-            << TOperationCheck([today](TdmData& dm) {
+            << TOperationCheck([today](TdmData& dm, TZazeServices& backend) {
                    const double from = today - 28;
                    const double to = today;
-                   const auto received = dm.GetMULTITHREADWorkingTimesAlerts(
-                       dm.Account->FiID, AllDrivers().join(u';'), from, to);
-                   QStringList problems = ExchangeDifferences(
-                       dm.Services.TTWGetWorkingTimesAlerts(dm.Session, dm.Account->FiID,
-                                                            AllDrivers(), from, to),
+                   QStringList problems;
+                   const auto received =
+                       Received(AgentWait<TTWWorkingTimesAlert>(
+                                    dm, data::WorkingTimesAlertsQuery(
+                                            dm.Account->FiID, AllDrivers().join(u';'), from, to)),
+                                problems);
+                   problems += ExchangeDifferences(
+                       backend.TTWGetWorkingTimesAlerts(dm.Session, dm.Account->FiID, AllDrivers(),
+                                                        from, to),
                        received, kNowTolerance);
                    QSet<QString> drivers;
                    for (const auto& a : received)
@@ -416,26 +587,33 @@ private slots:
                                                .arg(QLatin1String(n), Sorted(drivers).join(u',')));
                    return problems;
                });
-        QTest::newRow("activities of one driver") << TOperationCheck([today](TdmData& dm) {
-            const QString driver = DriverKey(1001);
-            const auto received =
-                dm.GetMULTITHREADDetailWorkingTime(driver, QString(), today - 3, today);
-            QStringList problems =
-                ExchangeDifferences(dm.Services.DoTTWGetDetailWorkingTimeFromDrivers(
-                                        dm.Session, driver, QString(), today - 3, today),
-                                    received);
-            const QSet<QString> drivers = ValuesOf(received, &TTTWWorkingTimes::FsDriverNo);
-            if (drivers != QSet<QString>{driver})
-                problems.append(QStringLiteral("drivers ") + Sorted(drivers).join(u','));
-            return problems;
-        });
+        QTest::newRow("activities of one driver")
+            << TOperationCheck([today](TdmData& dm, TZazeServices& backend) {
+                   const QString driver = DriverKey(1001);
+                   QStringList problems;
+                   const auto received = Received(
+                       AgentWait<TTTWWorkingTimes>(
+                           dm, data::DetailWorkingTimeQuery(driver, QString(), today - 3, today)),
+                       problems);
+                   problems +=
+                       ExchangeDifferences(backend.DoTTWGetDetailWorkingTimeFromDrivers(
+                                               dm.Session, driver, QString(), today - 3, today),
+                                           received);
+                   const QSet<QString> drivers = ValuesOf(received, &TTTWWorkingTimes::FsDriverNo);
+                   if (drivers != QSet<QString>{driver})
+                       problems.append(QStringLiteral("drivers ") + Sorted(drivers).join(u','));
+                   return problems;
+               });
         QTest::newRow("activities by driver-number pattern")
-            << TOperationCheck([today](TdmData& dm) {
+            << TOperationCheck([today](TdmData& dm, TZazeServices& backend) {
                    const QString pattern = QStringLiteral("transdelmas.100%");
-                   const auto received =
-                       dm.GetMULTITHREADDetailWorkingTime(QString(), pattern, today - 1, today);
-                   QStringList problems =
-                       ExchangeDifferences(dm.Services.DoTTWGetDetailWorkingTimeFromDrivers(
+                   QStringList problems;
+                   const auto received = Received(
+                       AgentWait<TTTWWorkingTimes>(
+                           dm, data::DetailWorkingTimeQuery(QString(), pattern, today - 1, today)),
+                       problems);
+                   problems +=
+                       ExchangeDifferences(backend.DoTTWGetDetailWorkingTimeFromDrivers(
                                                dm.Session, QString(), pattern, today - 1, today),
                                            received);
                    const QSet<QString> drivers = ValuesOf(received, &TTTWWorkingTimes::FsDriverNo);
@@ -448,56 +626,73 @@ private slots:
         for (int id : DemoUnits())
             units.push_back(id);
         std::sort(units.begin(), units.end());
-        QTest::newRow("newest messages of the fleet") << TOperationCheck([units, now](TdmData& dm) {
-            const auto received =
-                dm.GetMULTITHREADMessages(units, 5, {}, 0, now + kSecond, now - 2);
-            return ExchangeDifferences(dm.Services.GetMessagesFromUnitsEx(
-                                           dm.Session, units, now - 2, now + kSecond, 5, 0, {}),
-                                       received);
-        });
-        QTest::newRow("messages of two vehicles by status") << TOperationCheck([now](TdmData& dm) {
-            const std::vector<int> two{101, 104};
-            const auto received =
-                dm.GetMULTITHREADMessages(two, 100, {1, 2}, 0, now + kSecond, now - 2);
-            QStringList problems =
-                ExchangeDifferences(dm.Services.GetMessagesFromUnitsEx(
-                                        dm.Session, two, now - 2, now + kSecond, 100, 0, {1, 2}),
-                                    received);
-            if (received.empty())
-                problems.append(QStringLiteral("no message"));
-            return problems;
-        });
-        QTest::newRow("messages changed since a date")
-            << TOperationCheck([units, now](TdmData& dm) {
-                   const double changed = now - 1;
-                   const auto received =
-                       dm.GetMULTITHREADMessages(units, 100, {}, changed, now + kSecond, now - 2);
-                   return ExchangeDifferences(
-                       dm.Services.GetMessagesFromUnitsEx(dm.Session, units, now - 2, now + kSecond,
-                                                          100, changed, {}),
+        QTest::newRow("newest messages of the fleet") << TOperationCheck(
+            [units, now](TdmData& dm, TZazeServices& backend) {
+                QStringList problems;
+                const auto received =
+                    Received(AgentWait<TRMSMessageData>(
+                                 dm, data::MessagesQuery(units, 5, {}, 0, now + kSecond, now - 2)),
+                             problems);
+                problems +=
+                    ExchangeDifferences(backend.GetMessagesFromUnitsEx(dm.Session, units, now - 2,
+                                                                       now + kSecond, 5, 0, {}),
+                                        received);
+                return problems;
+            });
+        QTest::newRow("messages of two vehicles by status")
+            << TOperationCheck([now](TdmData& dm, TZazeServices& backend) {
+                   const std::vector<int> two{101, 104};
+                   QStringList problems;
+                   const auto received = Received(
+                       AgentWait<TRMSMessageData>(
+                           dm, data::MessagesQuery(two, 100, {1, 2}, 0, now + kSecond, now - 2)),
+                       problems);
+                   problems += ExchangeDifferences(
+                       backend.GetMessagesFromUnitsEx(dm.Session, two, now - 2, now + kSecond, 100,
+                                                      0, {1, 2}),
                        received);
+                   if (received.empty())
+                       problems.append(QStringLiteral("no message"));
+                   return problems;
+               });
+        QTest::newRow("messages changed since a date")
+            << TOperationCheck([units, now](TdmData& dm, TZazeServices& backend) {
+                   const double changed = now - 1;
+                   QStringList problems;
+                   const auto received = Received(
+                       AgentWait<TRMSMessageData>(dm, data::MessagesQuery(units, 100, {}, changed,
+                                                                          now + kSecond, now - 2)),
+                       problems);
+                   problems += ExchangeDifferences(
+                       backend.GetMessagesFromUnitsEx(dm.Session, units, now - 2, now + kSecond,
+                                                      100, changed, {}),
+                       received);
+                   return problems;
                });
         // The backend holds message texts as the bytes of their UTF-8 form.
-        QTest::newRow("message text in UTF-8") << TOperationCheck([this, now](TdmData& dm) {
-            const QString text = QStringLiteral("Arrivée à Mâcon — quai n°4, 2 palettes");
-            const double date = now - 50;
-            if (!storeMessages({messageOf(125, date, DecodeWin1252(text.toUtf8()))}))
-                return QStringList{QStringLiteral("message not stored")};
-            QStringList problems;
-            const auto received =
-                dm.GetMULTITHREADMessages({125}, 100, {}, 0, date + kSecond, date - kSecond);
-            if (received.size() != 1 || received.front().FsMsg != text)
-                problems.append(QStringLiteral("texts received: ") +
-                                Sorted(ValuesOf(received, &TRMSMessageData::FsMsg)).join(u'|'));
-            return problems;
-        });
+        QTest::newRow("message text in UTF-8") << TOperationCheck(
+            [this, now](TdmData& dm, TZazeServices&) {
+                const QString text = QStringLiteral("Arrivée à Mâcon — quai n°4, 2 palettes");
+                const double date = now - 50;
+                if (!storeMessages({messageOf(125, date, DecodeWin1252(text.toUtf8()))}))
+                    return QStringList{QStringLiteral("message not stored")};
+                QStringList problems;
+                const auto received = Received(
+                    AgentWait<TRMSMessageData>(
+                        dm, data::MessagesQuery({125}, 100, {}, 0, date + kSecond, date - kSecond)),
+                    problems);
+                if (received.size() != 1 || received.front().FsMsg != text)
+                    problems.append(QStringLiteral("texts received: ") +
+                                    Sorted(ValuesOf(received, &TRMSMessageData::FsMsg)).join(u'|'));
+                return problems;
+            });
     }
 
     // The client gets what the backend answers; the request and the
     // response are gone afterwards and no agent is left running.
     void operations() {
         QFETCH(TOperationCheck, check);
-        const QStringList problems = check(Dm());
+        const QStringList problems = check(Dm(), m_backend);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QVERIFY2(errorTraces().isEmpty(), qPrintable(errorTraces().join(u'\n')));
         QVERIFY2(ExchangeFiles(Dm().REQ_OUT).isEmpty(),
@@ -507,25 +702,24 @@ private slots:
 
     void workingTime_data() {
         QTest::addColumn<QStringList>("drivers");
-        QTest::addColumn<double>("driverFrom"); // the drivers tab's period
-        QTest::addColumn<double>("driverTo");
-        QTest::addColumn<double>("day");        // 0: the drivers tab's period
+        QTest::addColumn<double>("fromDay"); // the days asked, with their times of day
+        QTest::addColumn<double>("toDay");
         QTest::addColumn<QStringList>("asked"); // the drivers the backend must be asked for
         QTest::addColumn<double>("from");       // and the period
         QTest::addColumn<double>("to");
         const double today = TodayUtc();
         const QStringList some{DriverKey(1001), DriverKey(1005), DriverKey(1010), DriverKey(1018)};
         QTest::newRow("past week of four drivers")
-            << some << today - 7 + 0.3 << today - 1 + 0.8 << 0.0 << some << today - 7 << today;
+            << some << today - 7 + 0.3 << today - 1 + 0.8 << some << today - 7 << today;
         QTest::newRow("one past day, list with empty pieces")
             << QStringList{QString(), QString(),       DriverKey(1001),
                            QString(), DriverKey(1002), QString()}
-            << 0.0 << 0.0 << today - 2 + 0.6 << QStringList{DriverKey(1001), DriverKey(1002)}
+            << today - 2 + 0.6 << today - 2 + 0.6 << QStringList{DriverKey(1001), DriverKey(1002)}
             << today - 2 << today - 1;
         QTest::newRow("names with spaces around")
             << QStringList{QStringLiteral(" ") + DriverKey(1020), DriverKey(1024) + u' '}
-            << today - 3 << today - 3 << 0.0 << QStringList{DriverKey(1020), DriverKey(1024)}
-            << today - 3 << today - 2;
+            << today - 3 << today - 3 << QStringList{DriverKey(1020), DriverKey(1024)} << today - 3
+            << today - 2;
     }
 
     // The drivers' totals, as records (type 2) and as the backend's own
@@ -533,29 +727,28 @@ private slots:
     // gives for exactly the drivers and the whole days asked.
     void workingTime() {
         QFETCH(QStringList, drivers);
-        QFETCH(double, driverFrom);
-        QFETCH(double, driverTo);
-        QFETCH(double, day);
+        QFETCH(double, fromDay);
+        QFETCH(double, toDay);
         QFETCH(QStringList, asked);
         QFETCH(double, from);
         QFETCH(double, to);
-        Dm().FdtDriverFrom = driverFrom;
-        Dm().FdtDriverTo = driverTo;
 
-        bSoapAttachment = false;
-        const TTTWArrayOfTotalWorkingTime records = Dm().GetMULTITHREADWorkingTime(drivers, day);
-        bSoapAttachment = true;
-        const TTTWArrayOfTotalWorkingTime attached = Dm().GetMULTITHREADWorkingTime(drivers, day);
+        const auto records = AgentWait<TTWTotalWorkingTime>(
+            Dm(), data::WorkingTimeQuery(drivers, fromDay, toDay, false));
+        QVERIFY2(records.ok(), qPrintable(records.error));
+        const auto attached = AgentWait<TTWTotalWorkingTime>(
+            Dm(), data::WorkingTimeQuery(drivers, fromDay, toDay, true));
+        QVERIFY2(attached.ok(), qPrintable(attached.error));
         const TTTWArrayOfTotalWorkingTime direct =
-            Dm().Services.TTWGetWorkingTimeFromDrivers(Dm().Session, from, to, asked);
+            m_backend.TTWGetWorkingTimeFromDrivers(Dm().Session, from, to, asked);
 
-        QStringList problems = ExchangeDifferences(direct, records, kNowTolerance);
-        for (const QString& p : ExchangeDifferences(direct, attached, kNowTolerance))
+        QStringList problems = ExchangeDifferences(direct, *records.value, kNowTolerance);
+        for (const QString& p : ExchangeDifferences(direct, *attached.value, kNowTolerance))
             problems.append(QStringLiteral("attachment: ") + p);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-        QCOMPARE(Sorted(ValuesOf(records, &TTWTotalWorkingTime::FsDriverNo)),
+        QCOMPARE(Sorted(ValuesOf(*records.value, &TTWTotalWorkingTime::FsDriverNo)),
                  Sorted(QSet<QString>(asked.begin(), asked.end())));
-        for (const auto& t : records)
+        for (const auto& t : *records.value)
             QVERIFY2(t.FiError == 0, qPrintable(t.FsDriverNo + u' ' + t.FsError));
         QVERIFY2(ExchangeFiles(Dm().REQ_OUT).isEmpty(),
                  qPrintable(ExchangeFiles(Dm().REQ_OUT).join(u' ')));
@@ -574,33 +767,37 @@ private slots:
     }
 
     // A second request started while the first is waiting (a refresh timer
-    // firing during the wait): two agents at once, each answer read by its
-    // own caller.
+    // firing during the wait): two agents at once, each answer delivered to
+    // its own caller.
     void twoRequestsAtOnce() {
         const double day = TodayUtc() - 1;
-        bool firstDone = false;
+        TAgentCall<TTWTotalWorkingTime> first(
+            Dm(), data::WorkingTimeQuery({DriverKey(1001)}, day, day, false));
+        std::unique_ptr<TAgentCall<TTWTotalWorkingTime>> second;
         bool secondStartedDuringFirst = false;
-        TTTWArrayOfTotalWorkingTime second;
         QTimer::singleShot(0, this, [&] {
-            secondStartedDuringFirst = !firstDone;
-            second = Dm().GetMULTITHREADWorkingTime({DriverKey(1002)}, day);
+            secondStartedDuringFirst = !first.Done();
+            second = std::make_unique<TAgentCall<TTWTotalWorkingTime>>(
+                Dm(), data::WorkingTimeQuery({DriverKey(1002)}, day, day, false));
         });
-        const TTTWArrayOfTotalWorkingTime first =
-            Dm().GetMULTITHREADWorkingTime({DriverKey(1001)}, day);
-        firstDone = true;
+        const auto firstResult = first.Wait();
+        QVERIFY(second);
         QVERIFY(secondStartedDuringFirst);
+        const auto secondResult = second->Wait();
+        QVERIFY2(firstResult.ok(), qPrintable(firstResult.error));
+        QVERIFY2(secondResult.ok(), qPrintable(secondResult.error));
 
         const QStringList problems =
-            ExchangeDifferences(Dm().Services.TTWGetWorkingTimeFromDrivers(
-                                    Dm().Session, day, day + 1, {DriverKey(1001)}),
-                                first, kNowTolerance) +
-            ExchangeDifferences(Dm().Services.TTWGetWorkingTimeFromDrivers(
-                                    Dm().Session, day, day + 1, {DriverKey(1002)}),
-                                second, kNowTolerance);
+            ExchangeDifferences(m_backend.TTWGetWorkingTimeFromDrivers(Dm().Session, day, day + 1,
+                                                                       {DriverKey(1001)}),
+                                *firstResult.value, kNowTolerance) +
+            ExchangeDifferences(m_backend.TTWGetWorkingTimeFromDrivers(Dm().Session, day, day + 1,
+                                                                       {DriverKey(1002)}),
+                                *secondResult.value, kNowTolerance);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
-        QCOMPARE(Sorted(ValuesOf(first, &TTWTotalWorkingTime::FsDriverNo)),
+        QCOMPARE(Sorted(ValuesOf(*firstResult.value, &TTWTotalWorkingTime::FsDriverNo)),
                  QStringList{DriverKey(1001)});
-        QCOMPARE(Sorted(ValuesOf(second, &TTWTotalWorkingTime::FsDriverNo)),
+        QCOMPARE(Sorted(ValuesOf(*secondResult.value, &TTWTotalWorkingTime::FsDriverNo)),
                  QStringList{DriverKey(1002)});
         QVERIFY2(ExchangeFiles(Dm().REQ_OUT).isEmpty(),
                  qPrintable(ExchangeFiles(Dm().REQ_OUT).join(u' ')));
@@ -608,26 +805,17 @@ private slots:
 
     // ---- When no answer comes -------------------------------------------
 
-    void agentMissing_data() {
-        QTest::addColumn<int>("waitLimitMs");
-        QTest::addColumn<int>("closeAfterMs"); // the client closing during the wait; 0: never
-        QTest::newRow("wait limit reached") << 1500 << 0;
-        QTest::newRow("client closing") << 120000 << 300;
-    }
-
-    // Without an agent (nor its backup) no response comes: the wait ends at
-    // its limit, or as soon as the client closes, with an empty result; the
+    // Without an agent (nor its backup) no response can come: the request
+    // fails at once, with the reason traced, not at the wait limit; the
     // request stays for the clean-up at close.
     void agentMissing() {
-        QFETCH(int, waitLimitMs);
-        QFETCH(int, closeAfterMs);
         QVERIFY(QFile::remove(Dm().REQ_EXE));
         QVERIFY(QFile::remove(Dm().REQ_REF));
-        Dm().FiAgentWaitLimitMs = waitLimitMs;
-        if (closeAfterMs > 0)
-            QTimer::singleShot(closeAfterMs, this, [this] { Dm().ForceTermination(); });
 
-        QVERIFY(Dm().GetMULTITHREADEntretiens().empty());
+        const auto r = AgentWait<TRMSUnitEntretienData>(Dm(), data::EntretiensQuery());
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.startsWith(QStringLiteral("l'agent n'a pas pu être lancé")),
+                 qPrintable(r.error));
         const QStringList left = ExchangeFiles(Dm().REQ_OUT);
         QCOMPARE(left.size(), 1);
         QVERIFY2(left.front().startsWith(QLatin1String("14_")) &&
@@ -635,17 +823,86 @@ private slots:
                  qPrintable(left.front()));
         QVERIFY2(ProcessesFrom(ProgramFolder()).isEmpty(),
                  qPrintable(ProcessesFrom(ProgramFolder()).join(u'\n')));
+        QCOMPARE(errorTraces(),
+                 QStringList{QStringLiteral("GetMULTITHREADEntretiens: Erreur: ") + r.error});
+    }
+
+    // An agent that ends at once without a response: the request fails as
+    // soon as the agent is gone, not at the wait limit, and says so.
+    void agentEndsWithoutAnswer() {
+        const QString exitsAtOnce = QStandardPaths::findExecutable(QStringLiteral("true"));
+        QVERIFY(!exitsAtOnce.isEmpty());
+        Dm().REQ_EXE = exitsAtOnce;
+
+        const auto r = AgentWait<TRMSUnitEntretienData>(Dm(), data::EntretiensQuery());
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.startsWith(QStringLiteral("l'agent s'est arrêté sans réponse")),
+                 qPrintable(r.error));
+        const QStringList left = ExchangeFiles(Dm().REQ_OUT);
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left.front().startsWith(QLatin1String("14_")) &&
+                     left.front().endsWith(QLatin1String(".REQ")),
+                 qPrintable(left.front()));
+        QCOMPARE(errorTraces(),
+                 QStringList{QStringLiteral("GetMULTITHREADEntretiens: Erreur: ") + r.error});
+    }
+
+    // An agent still waiting for a backend that never answers: the request
+    // fails at the wait limit, and the agent is stopped, not left behind.
+    void waitLimitReached() {
+        SilentBackend silent;
+        QVERIFY(silent.Listening());
+        Dm().sBaseURL = silent.BaseUrl();
+        Dm().FiAgentWaitLimitMs = 1000;
+
+        const auto r = AgentWait<TRMSUnitEntretienData>(Dm(), data::EntretiensQuery());
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.startsWith(QStringLiteral("l'agent n'a pas répondu dans le délai")),
+                 qPrintable(r.error));
+        // Stopped by the client: the agent's own time-outs are far longer.
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesFrom(ProgramFolder()).isEmpty(), 10000);
+        QCOMPARE(errorTraces(),
+                 QStringList{QStringLiteral("GetMULTITHREADEntretiens: Erreur: ") + r.error});
+    }
+
+    // The client closing while a refresh waits for the agent: the request is
+    // dropped at once, the agent stopped, and nothing comes of it (no
+    // result, no failure, no trace of an error).
+    void clientClosing() {
+        SilentBackend silent;
+        QVERIFY(silent.Listening());
+        Dm().sBaseURL = silent.BaseUrl();
+        QSignalSpy settled(Dm().Alerts, &data::TStore::settled);
+
+        Dm().TimerAlertTimer();
+        QVERIFY(Dm().Alerts->IsLoading());
+        QVERIFY(!Dm().bIsReadyForTermination());
+        // The agent is running, waiting for the backend.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.Connections() > 0, 30000);
+        QVERIFY(!ProcessesFrom(ProgramFolder()).isEmpty());
+
+        Dm().ForceTermination();
+        QVERIFY(Dm().bForceTermination);
+        QVERIFY(Dm().bIsReadyForTermination());
+        QVERIFY(!Dm().Alerts->IsLoading());
+        // Well before the wait limit (two minutes) and the agent's own
+        // time-outs.
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesFrom(ProgramFolder()).isEmpty(), 10000);
+        QCOMPARE(settled.size(), 0);
         QVERIFY2(errorTraces().isEmpty(), qPrintable(errorTraces().join(u'\n')));
     }
 
-    // Signed out, nothing is asked of the agent.
+    // Signed out, nothing is asked of the agent: no request file, no agent,
+    // and the request fails saying why.
     void nothingAskedWhenSignedOut() {
         const TRMSUserData user = Dm().User;
         const auto restore = qScopeGuard([&] { Dm().User = user; });
         Dm().User = TRMSUserData{};
-        Dm().FiAgentWaitLimitMs = 1500;
-        QVERIFY(Dm().GetMULTITHREADUnitsAndLastLocations().empty());
+        const auto r = AgentWait<TRMSUnitLocationData>(Dm(), data::UnitsAndLastLocationsQuery());
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.startsWith(QStringLiteral("pas de session")), qPrintable(r.error));
         QVERIFY(ExchangeFiles(Dm().REQ_OUT).isEmpty());
+        QVERIFY(ProcessesFrom(ProgramFolder()).isEmpty());
     }
 
     void emptyResponses_data() {
@@ -694,13 +951,14 @@ private slots:
         const int lastId = lastJournalId();
         QVERIFY(lastId >= 0);
 
-        const auto requestType = TTARVELRequestType(type);
-        const QString name = NewRequestFileName(requestType, QDateTime::currentDateTime());
-        const QString request = Dm().REQ_IN + name;
-        const QString response = ResponsePathOf(Dm().REQ_OUT + name);
-        QVERIFY(Dm().RunAgentRequest(requestType, request, response, params));
-        QCOMPARE(QFileInfo(response).size(), 0);
-        QVERIFY(!QFile::exists(request));
+        const TExchange outcome =
+            exchange({TTARVELRequestType(type), params, QStringLiteral("emptyResponses")});
+        QVERIFY2(outcome.arrived, qPrintable(outcome.reason));
+        QCOMPARE(QFileInfo(outcome.responsePath).size(), 0);
+        // The request is gone: once the agent ended, the response alone is left.
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesFrom(ProgramFolder()).isEmpty(), 30000);
+        QCOMPARE(ExchangeFiles(Dm().REQ_OUT),
+                 QStringList{QFileInfo(outcome.responsePath).fileName()});
 
         const QStringList journal = journalAfter(lastId);
         for (const QString& descr : journaled) {
@@ -715,12 +973,21 @@ private slots:
 
     // The password is in the file only protected, with a key only its owner
     // can read; the agent, run as the same user, reads it back and signs in.
+    // The file is the one the client writes for a request, kept by an agent
+    // that ends at once without touching it.
     void requestFileAsWritten() {
-        const auto type = TTARVELRequestType::srtGetEntretien;
-        const QString name = NewRequestFileName(type, QDateTime::currentDateTime());
-        const QString request = Dm().REQ_IN + name;
-        const QString response = ResponsePathOf(Dm().REQ_OUT + name);
-        Dm().WriteRequestFile(type, request, response, {});
+        const QString exitsAtOnce = QStandardPaths::findExecutable(QStringLiteral("true"));
+        QVERIFY(!exitsAtOnce.isEmpty());
+        Dm().REQ_EXE = exitsAtOnce;
+        const TExchange outcome = exchange(data::EntretiensQuery());
+        QVERIFY(!outcome.arrived);
+        const QStringList left = ExchangeFiles(Dm().REQ_OUT);
+        QCOMPARE(left.size(), 1);
+        const QString request = Dm().REQ_OUT + left.front();
+        const QString response = ResponsePathOf(request);
+        QVERIFY2(left.front().startsWith(QLatin1String("14_")) &&
+                     left.front().endsWith(QLatin1String(".REQ")),
+                 qPrintable(left.front()));
 
         QFile f(request);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -753,7 +1020,7 @@ private slots:
         QCOMPARE(runAgentOn(request), 0);
         QVERIFY(!QFile::exists(request));
         const QStringList problems =
-            ExchangeDifferences(Dm().Services.GetEntretiens(Dm().Session),
+            ExchangeDifferences(m_backend.GetEntretiens(Dm().Session),
                                 DecodeResponse<TRMSUnitEntretienData>(takeResponse(response)));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }
@@ -782,8 +1049,9 @@ private slots:
         }
         const double from = start - kSecond;
         const double to = start + 1;
-        QVERIFY(Dm().Services.GetMessagesFromUnitsEx(Dm().Session, {124}, from, to, 1000, 0, {})
-                    .size() > 100);
+        QVERIFY(
+            m_backend.GetMessagesFromUnitsEx(Dm().Session, {124}, from, to, 1000, 0, {}).size() >
+            100);
 
         const QString name =
             NewRequestFileName(TTARVELRequestType::srtGetMessages, QDateTime::currentDateTime());
@@ -799,7 +1067,7 @@ private slots:
         QCOMPARE(runAgentOn(request), 0);
         QVERIFY(!QFile::exists(request));
         const QStringList problems = ExchangeDifferences(
-            Dm().Services.GetMessagesFromUnitsEx(Dm().Session, {124}, from, to, expected, 0, {}),
+            m_backend.GetMessagesFromUnitsEx(Dm().Session, {124}, from, to, expected, 0, {}),
             DecodeResponse<TRMSMessageData>(takeResponse(response)));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
     }

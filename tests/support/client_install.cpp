@@ -38,9 +38,12 @@ bool ClientInstall::create(const QString& host, const QString& extraSettings) {
         m_error = settings.errorString();
         return false;
     }
-    settings.write(QStringLiteral("[Backend]\nHost=%1\nControlHost=%1\n%2\n")
-                       .arg(host, extraSettings)
-                       .toUtf8());
+    QString text = QStringLiteral("[Backend]\nHost=%1\nControlHost=%1\n%2\n").arg(host, extraSettings);
+    // WEBFLEET goes to the same loopback host unless the suite says
+    // otherwise: a test never reaches the outside platform.
+    if (!extraSettings.contains(QLatin1String("[Webfleet]")))
+        text += QStringLiteral("[Webfleet]\nUrl=%1\n").arg(host);
+    settings.write(text.toUtf8());
     settings.close();
     tarv::DeploymentSettings::Reload();
     SetMessageBoxHandler([this](TBoxKind, const QString&, const QString& text) {

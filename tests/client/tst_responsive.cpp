@@ -1,0 +1,281 @@
+// The window never waits for the backend, WEBFLEET or the agent. A
+// heartbeat timer on the interface thread measures its longest stall while
+// the client signs in, probes and refreshes against a loopback server that
+// accepts connections and never answers, against a simulator that answers
+// late, and with an agent that never answers or ends at once. A blocking
+// call would stall for its whole time-out.
+#include "client_install.h"
+#include "core/globals.h"
+#include "data/alerts_store.h"
+#include "data/d_data.h"
+#include "data/drivers_store.h"
+#include "data/units_store.h"
+#include "app/f_main.h"
+#include "sim_process.h"
+#include "views/alerts_view.h"
+#include "views/drivers_model.h"
+#include "views/drivers_view.h"
+#include "views/login_page.h"
+#include "views/stale_label.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tarv;
+
+namespace {
+
+// Accepts every connection and keeps it open without a byte of answer.
+class SilentServer : public QTcpServer {
+public:
+    SilentServer() {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection())
+                m_held.append(s); // read nothing, answer nothing
+        });
+    }
+    QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+private:
+    QList<QTcpSocket*> m_held;
+};
+
+// The longest gap between two ticks of a 10 ms timer on this thread.
+class Heartbeat : public QObject {
+public:
+    Heartbeat() {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 LongestMs() const { return std::max(m_longest, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+constexpr qint64 kStallLimitMs = 1000; // a second or more is a stall
+
+} // namespace
+
+class Tst_Responsive : public QObject {
+    Q_OBJECT
+
+    SimProcess m_sim;
+    SilentServer m_silent;
+    ClientInstall m_install;
+    std::unique_ptr<TdmData> m_dm;
+    std::unique_ptr<TFrmMain> m_frm;
+
+    void startClient() {
+        m_frm.reset();
+        m_dm.reset();
+        m_dm = std::make_unique<TdmData>();
+        m_frm = std::make_unique<TFrmMain>(m_dm.get());
+        m_frm->TimerConnexion.stop();
+        m_install.takeBoxes();
+    }
+
+    // Points every backend call of the data module at `host`.
+    void useBackend(const QString& host) {
+        m_dm->sBaseURL = host + BackendPath(false, false);
+        m_dm->Backend.Configure(m_dm->sBaseURL, host + ControlPath(), data::DeploymentCallLimits());
+    }
+
+    void typeAndConnect(const QString& user, const QString& password) {
+        m_frm->login.edAccount->setText(QStringLiteral("TRANSPORTS DELMAS"));
+        m_frm->login.edLogin->setText(user);
+        m_frm->login.edPwd->setText(password);
+        QTest::keyClick(m_frm->login.edPwd, Qt::Key_Return);
+    }
+
+    bool idle(data::TRefreshId id, int timeoutMs = 60000) {
+        return QTest::qWaitFor([&] { return !m_dm->Refresh.IsWorking(id); }, timeoutMs);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
+        QVERIFY(m_silent.listen(QHostAddress::LocalHost, 0));
+        // Short limits, so that each case ends in seconds; the agents read
+        // the same file.
+        QVERIFY2(m_install.create(m_sim.host(),
+                                  QStringLiteral("ConnectTimeoutMs=1000\nAnswerTimeoutMs=4000\n"
+                                                 "ProbeTimeoutMs=800\n[Webfleet]\nUrl=%1\n"
+                                                 "ApiKey=6f1c2a9e-4b7d-4c3e-9a15-2d8e7f0b1c34\n"
+                                                 "TimeoutMs=4000\n")
+                                      .arg(m_sim.host())),
+                 qPrintable(m_install.error()));
+        bDebugMode = false;
+        bSoapAttachment = false;
+    }
+
+    void cleanup() { m_sim.admin(QStringLiteral("delay=0&fault=0")); }
+
+    void cleanupTestCase() {
+        m_frm.reset();
+        m_dm.reset();
+    }
+
+    // A sign-in against a backend that never answers fails at its answer
+    // limit with the time-out message; the window ran on all along.
+    void signInToASilentBackendFailsAtItsLimit() {
+        startClient();
+        useBackend(m_silent.host());
+        Heartbeat beat;
+        typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
+        QVERIFY(m_dm->SigningIn());
+        QVERIFY(!m_frm->login.slabSigningIn->isHidden());
+        QVERIFY(QTest::qWaitFor([&] { return !m_dm->SigningIn(); }, 30000));
+        QCOMPARE(m_install.takeBoxes(),
+                 QStringList{QStringLiteral("Le serveur ne répond pas. Vérifiez votre connexion, "
+                                            "puis réessayez dans quelques instants.")});
+        QVERIFY(!m_frm->bInitComplete);
+        QVERIFY(m_frm->login.sbtnConnect->isEnabled());
+        QVERIFY2(beat.LongestMs() < kStallLimitMs, qPrintable(QString::number(beat.LongestMs())));
+    }
+
+    // Cancelled: the login tab is usable at once, and the late failure of
+    // the cancelled sign-in says nothing.
+    void cancelledSignInLeavesTheLoginTabUsable() {
+        startClient();
+        useBackend(m_silent.host());
+        typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
+        QVERIFY(m_dm->SigningIn());
+        QVERIFY(!m_frm->login.edPwd->isEnabled());
+        m_frm->login.sbtnCancelConnect->click();
+        QVERIFY(!m_dm->SigningIn());
+        QVERIFY(m_frm->login.edPwd->isEnabled());
+        QVERIFY(m_frm->login.sbtnConnect->isEnabled());
+        QVERIFY(m_frm->login.sbtnCancelConnect->isHidden());
+        QTest::qWait(4500); // past the cancelled call's own limit
+        QCOMPARE(m_install.takeBoxes(), QStringList());
+        QVERIFY(!m_frm->bInitComplete);
+
+        // And a new sign-in goes through.
+        useBackend(m_sim.host());
+        typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_frm->bInitComplete, 30000);
+        QCOMPARE(m_install.takeBoxes(), QStringList());
+    }
+
+    void probeOfASilentServerTurnsTheIndicatorRed() {
+        startClient();
+        useBackend(m_silent.host());
+        Heartbeat beat;
+        m_frm->TimerConnexionTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(m_frm->shpConnexion->toolTip().startsWith(
+                                     QStringLiteral("Perte de connexion avec le serveur.")),
+                                 10000);
+        QVERIFY(m_frm->shpConnexion->styleSheet().contains(QStringLiteral("#ff0000")));
+        QVERIFY(m_frm->TimerConnexion.isActive()); // probing goes on
+        QVERIFY2(beat.LongestMs() < kStallLimitMs, qPrintable(QString::number(beat.LongestMs())));
+    }
+
+    // Signed in at the simulator, then every service goes silent: the
+    // refreshes fail at their limits, the lists stay with a word that they
+    // are stale, and no loading panel stays up.
+    void refreshesAgainstSilentServicesKeepTheirLists() {
+        startClient();
+        typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_frm->bInitComplete, 30000);
+        for (data::TRefreshId id : {data::rfLocations, data::rfDrivers, data::rfAlerts})
+            QVERIFY(idle(id));
+        QTRY_COMPARE(m_frm->vDrivers->proxy->rowCount(), 30);
+        const auto drivers = m_dm->Drivers->Snapshot();
+        const auto units = m_dm->Units->Snapshot();
+
+        useBackend(m_silent.host());
+        m_dm->Webfleet.BaseUrl = m_silent.host();
+        Heartbeat beat;
+        m_frm->vDrivers->Refresh();
+        m_dm->DoGetLocations();
+        m_dm->DoGetAlerts();
+        QVERIFY(!m_frm->vDrivers->panLoading->isHidden());
+        for (data::TRefreshId id : {data::rfLocations, data::rfDrivers, data::rfAlerts})
+            QVERIFY(idle(id, 60000));
+        QVERIFY2(beat.LongestMs() < kStallLimitMs, qPrintable(QString::number(beat.LongestMs())));
+
+        QCOMPARE(m_dm->Drivers->Snapshot(), drivers);
+        QCOMPARE(m_dm->Units->Snapshot(), units);
+        QVERIFY(m_dm->Drivers->Stale());
+        QVERIFY(m_dm->Units->Stale());
+        // (The agent answers a failed alerts call with an empty list, which
+        // the client cannot tell from "no alert": the alerts load ends, its
+        // staleness is not asked here.)
+        QVERIFY(m_frm->vDrivers->panLoading->isHidden());
+        QVERIFY(m_frm->vAlerts->panLoadingAlert->isHidden());
+        QCOMPARE(m_frm->vDrivers->proxy->rowCount(), 30);
+        QVERIFY(!m_frm->vDrivers->slabStale->isHidden());
+        QVERIFY(m_frm->vDrivers->slabStale->text().contains(QStringLiteral("la mise à jour a échoué")));
+        QCOMPARE(m_install.takeBoxes(), QStringList());
+    }
+
+    void agentThatDoesNotAnswer_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("never answers") << QByteArray("#!/bin/sh\nsleep 30\n")
+                                       << QStringLiteral("l'agent n'a pas répondu dans le délai");
+        QTest::newRow("ends at once") << QByteArray("#!/bin/sh\nexit 3\n")
+                                      << QStringLiteral("l'agent s'est arrêté sans réponse (code 3)");
+    }
+
+    // An agent that hangs is stopped at the wait limit; one that ends
+    // without a response fails at once. The alerts stay as they were.
+    void agentThatDoesNotAnswer() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        startClient();
+        typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_frm->bInitComplete, 30000);
+        QVERIFY(idle(data::rfAlerts));
+        const QString fake = m_install.programFolder() + QStringLiteral("agent-fake.sh");
+        QFile f(fake);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+        const QString real = m_dm->REQ_EXE;
+        m_dm->REQ_EXE = fake;
+        m_dm->FiAgentWaitLimitMs = 1500;
+        Heartbeat beat;
+        m_frm->vAlerts->btRefreshAlertClick();
+        QVERIFY(!m_frm->vAlerts->panLoadingAlert->isHidden());
+        QVERIFY(idle(data::rfAlerts, 20000));
+        m_dm->REQ_EXE = real;
+        QVERIFY2(m_dm->Alerts->LastError().startsWith(reason),
+                 qPrintable(m_dm->Alerts->LastError()));
+        QVERIFY(m_dm->Alerts->Stale());
+        QVERIFY(m_frm->vAlerts->panLoadingAlert->isHidden());
+        QVERIFY2(beat.LongestMs() < kStallLimitMs, qPrintable(QString::number(beat.LongestMs())));
+    }
+
+    // A simulator that answers every call 2 s late: the sign-in and a
+    // drivers refresh succeed, the window never waits for them.
+    void lateAnswersNeverHoldTheWindow() {
+        startClient();
+        m_sim.admin(QStringLiteral("delay=2000"));
+        Heartbeat beat;
+        typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_frm->bInitComplete, 60000);
+        QVERIFY(idle(data::rfDrivers, 90000));
+        QVERIFY(!m_dm->Drivers->Stale());
+        QTRY_COMPARE(m_frm->vDrivers->proxy->rowCount(), 30);
+        QVERIFY2(beat.LongestMs() < kStallLimitMs, qPrintable(QString::number(beat.LongestMs())));
+    }
+};
+
+QTEST_MAIN(Tst_Responsive)
+#include "tst_responsive.moc"
