@@ -6,6 +6,7 @@
 
 #include "bench_client.h"
 #include "views/drivers_view.h"
+#include "data/drivers_store.h"
 #include "views/drivers_model.h"
 
 #include <QApplication>
@@ -64,12 +65,13 @@ int main(int argc, char** argv) {
 
     QWidget page;
     page.resize(1600, 900);
-    TDriversView view(&dm, nullptr, &page);
+    TDriversView view(&dm, &page);
     view.ApplyPeriod(drv::dpCurrentWeek, false);
     page.show();
     QCoreApplication::processEvents();
 
     std::mt19937 rnd(20260316);
+    TTTWDriverList drivers;
     for (int i = 0; i < kDrivers; ++i) {
         TTTWDriver d;
         d.FsDriverNo = QString::number(100000 + i);
@@ -77,26 +79,30 @@ int main(int argc, char** argv) {
         d.FsObjectNo = QStringLiteral("%1").arg(i % 900, 3, 10, QChar(u'0'));
         d.FiCurrentWorktate = int(rnd() % 6);
         d.FsDescription = QStringLiteral("<CONTRACT_HOURS=%1>").arg(150 + int(rnd() % 60));
-        dm.FTTWDrivers.Items.push_back(d);
+        drivers.Items.push_back(d);
     }
 
     std::vector<double> created, rewritten;
     for (int run = 0; run < kRuns * 2; ++run) {
         const bool create = run % 2 == 0;
-        TTTWArrayOfTotalWorkingTime totals = NewTotals(dm.FTTWDrivers, rnd, dm.FdtDriverFrom);
+        TTTWArrayOfTotalWorkingTime totals = NewTotals(drivers, rnd, view.Period().fromDay);
         QElapsedTimer t;
         t.start();
-        // What the data module does with a new list, then the redraw.
-        dm.FDayWorkingTimes = std::move(totals);
-        dm.FDriversMemory = drv::PairDriversAndTotals(dm.FTTWDrivers, dm.FDayWorkingTimes);
+        // What the store does with a new list (a new snapshot), then the
+        // redraw.
+        auto snapshot = std::make_shared<data::TDriversSnapshot>();
+        snapshot->query = view.Period();
+        snapshot->drivers = drivers;
+        snapshot->totals = std::move(totals);
+        dm.Drivers->SetSnapshotForTest(std::move(snapshot));
         if (create)
             view.bTdbDriversCreated = false;
         view.DoViewDrivers();
         view.lvTdbDrivers->viewport()->repaint();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         (create ? created : rewritten).push_back(ms);
-        if (view.model->rowCount() != kDrivers) {
-            std::fprintf(stderr, "bench: %d rows instead of %d\n", view.model->rowCount(),
+        if (view.proxy->rowCount() != kDrivers) {
+            std::fprintf(stderr, "bench: %d rows instead of %d\n", view.proxy->rowCount(),
                          kDrivers);
             return 1;
         }

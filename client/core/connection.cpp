@@ -32,5 +32,7 @@ QString StaleDataText(bool stale, const QDateTime& lastSuccess, const QDateTime&
     const QString when = lastSuccess.date() == now.date()
                              ? lastSuccess.toString(QStringLiteral("HH:mm"))
                              : lastSuccess.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    return QStringLiteral("Données de %1 — la mise à jour a échoué").arg(when);
+    return Lang(QStringLiteral("STR_STALE_DATA"),
+                QStringLiteral("Données de %1 — la mise à jour a échoué"))
+        .arg(when);
 }

@@ -152,7 +152,10 @@ QPointer<TAgentRequest> QueryAgent(const TAgentSetup& setup, const TAgentQuery& 
                     r.error = QString::fromUtf8(e.what());
                 }
                 return r;
-            }).then(guard.data(), [shared, guard](TCallResult<std::vector<D>> r) {
+            }).then(guard.data(), [shared, guard](QFuture<TCallResult<std::vector<D>>> f) {
+                // Moved out of the future, not copied: the records are held
+                // once.
+                TCallResult<std::vector<D>> r = f.takeResult();
                 // A request cancelled while its response was decoded says
                 // nothing more.
                 if (guard && guard->property("cancelled").toBool())

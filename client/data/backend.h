@@ -85,9 +85,10 @@ public:
                               }
                               return r;
                           })
-            .then(receiver, [done = std::move(done)](TCallResult<T> r) {
+            .then(receiver, [done = std::move(done)](QFuture<TCallResult<T>> f) {
+                // Moved out of the future, not copied.
                 if (done)
-                    done(std::move(r));
+                    done(f.takeResult());
             });
     }
 

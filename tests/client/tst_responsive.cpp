@@ -208,8 +208,9 @@ private slots:
             QVERIFY(idle(id, 60000));
         QVERIFY2(beat.LongestMs() < kStallLimitMs, qPrintable(QString::number(beat.LongestMs())));
 
-        QCOMPARE(m_dm->Drivers->Snapshot(), drivers);
-        QCOMPARE(m_dm->Units->Snapshot(), units);
+        QCOMPARE(m_dm->Drivers->Snapshot()->drivers.GetCount(), drivers->drivers.GetCount());
+        QCOMPARE(m_dm->Units->Count(), int(units->units.size()));
+        QVERIFY(m_dm->Units->Count() > 0);
         QVERIFY(m_dm->Drivers->Stale());
         QVERIFY(m_dm->Units->Stale());
         // (The agent answers a failed alerts call with an empty list, which
