@@ -13,6 +13,7 @@ struct TDriversStore::TLoad {
     TDriversQuery query;
     QString account; // the WEBFLEET account: prefix of the backend's numbers
     std::shared_ptr<TDriversSnapshot> next = std::make_shared<TDriversSnapshot>();
+    QString failure; // the totals could not be read: the load ends failed
 };
 
 TDriversStore::TDriversStore(TdmData& dm, QObject* parent)
@@ -68,6 +69,12 @@ void TDriversStore::LoadTotals(int generation, std::shared_ptr<TLoad> load) {
         [this, generation, load](TCallResult<TTTWArrayOfTotalWorkingTime> r) {
             if (!IsCurrent(generation))
                 return;
+            // The agent answers a failed backend call with an empty list:
+            // no totals at all for drivers that had some for this very
+            // period is that failure, not a fleet that stopped at once.
+            if (r.ok() && r.value->empty() && m_snapshot->query == load->query &&
+                !m_snapshot->totals.empty())
+                r.value.reset();
             if (r.ok()) {
                 for (TTWTotalWorkingTime& t : *r.value)
                     t.FsDriverNo = drv::WithoutAccountPrefix(t.FsDriverNo, load->account);
@@ -76,6 +83,9 @@ void TDriversStore::LoadTotals(int generation, std::shared_ptr<TLoad> load) {
                 m_dm.DoTrace(QStringLiteral("SOCIAL"),
                              QStringLiteral("Chargement des temps de travail impossible"));
                 load->next->totalsOk = false;
+                load->failure = r.ok() || r.error.isEmpty()
+                                    ? QStringLiteral("temps de travail non reçus")
+                                    : r.error;
                 // The figures of the same period stay; another period's
                 // would be shown under the wrong one.
                 if (m_snapshot->query == load->query)
@@ -177,7 +187,9 @@ void TDriversStore::Publish(int generation, std::shared_ptr<TLoad> load) {
                  QStringLiteral("nb drivers=%1").arg(load->next->drivers.GetCount()));
     m_snapshot = std::move(load->next);
     emit loaded(m_snapshot);
-    EndLoad(generation, true);
+    // Without this period's totals the figures shown are the last good ones
+    // (or dashes): the view says so.
+    EndLoad(generation, load->failure.isEmpty(), load->failure);
 }
 
 void TDriversStore::Cancel() {

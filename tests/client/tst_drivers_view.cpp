@@ -277,6 +277,27 @@ private slots:
         QVERIFY(m_view->slabStale->isHidden());
     }
 
+    // A backend that fails behind the agent (which then answers an empty
+    // list): the totals of the period stay, and the tab says they are from
+    // the last good load.
+    void backendFailureKeepsTheTotals() {
+        const auto before = Dm().Drivers->Snapshot();
+        QVERIFY(!before->totals.empty());
+        m_sim->admin(QStringLiteral("fault=1"));
+        Dm().TimerDriverTimer();
+        const bool done = settled(data::rfDrivers);
+        m_sim->admin(QStringLiteral("fault=0"));
+        QVERIFY(done);
+        m_view->DoViewDrivers();
+        QVERIFY(Dm().Drivers->Stale());
+        QCOMPARE(Dm().Drivers->Snapshot()->totals.size(), before->totals.size());
+        for (int r = 0; r < RowCount(); ++r)
+            QVERIFY2(Row(r)->hasTotals, qPrintable(Row(r)->driverNo));
+        QVERIFY(!m_view->slabStale->isHidden());
+        QVERIFY(refresh());
+        QVERIFY(m_view->slabStale->isHidden());
+    }
+
     // A period chosen while another one loads: the newer request
     // supersedes the older, whose answer never lands; until the new
     // period's figures arrive the rows show dashes, never the other
