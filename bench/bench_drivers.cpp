@@ -5,9 +5,9 @@
 // Prints the median and the worst of the runs; asserts nothing.
 
 #include "bench_client.h"
-#include "views/drivers_view.h"
 #include "data/drivers_store.h"
 #include "views/drivers_model.h"
+#include "views/drivers_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "data/d_data.h"
 #include "data/drivers_store.h"
+#include "silent_server.h"
 #include "sim_process.h"
 #include "views/drivers_view.h"
 #include "views/login_page.h"
@@ -26,28 +27,6 @@
 #include <memory>
 
 namespace {
-
-class Heartbeat : public QObject {
-public:
-    Heartbeat() {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 TakeLongestMs() {
-        const qint64 longest = std::max(m_longest, m_clock.elapsed());
-        m_longest = 0;
-        return longest;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 [[noreturn]] void Fail(const char* why) {
     std::fprintf(stderr, "bench: %s\n", why);
@@ -81,7 +60,7 @@ int main(int argc, char** argv) {
     frm->show();
     QTest::qWait(100);
 
-    Heartbeat beat;
+    Heartbeat beat(5);
     QElapsedTimer clock;
     clock.start();
     frm->login.edAccount->setText(QStringLiteral("TRANSPORTS DELMAS"));

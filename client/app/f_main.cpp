@@ -1,17 +1,17 @@
 #include "app/f_main.h"
 
 #include "ZuzTrace.h"
-#include "data/d_data.h"
-#include "deployment_settings.h"
-#include "paths.h"
 #include "core/client_settings.h"
 #include "core/globals.h"
 #include "core/lang.h"
-#include "views/msgbox.h"
-#include "views/translate.h"
 #include "core/version.h"
+#include "data/d_data.h"
+#include "deployment_settings.h"
+#include "paths.h"
 #include "views/alerts_view.h"
 #include "views/drivers_view.h"
+#include "views/msgbox.h"
+#include "views/translate.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 // The main window's side of the refresh: the ready messages of the data
 // module, the first loading after sign-in and the tab badges.
+#include "app/f_main.h"
+#include "core/units.h"
 #include "data/alerts_store.h"
 #include "data/d_data.h"
 #include "data/drivers_store.h"
 #include "data/units_store.h"
-#include "app/f_main.h"
-#include "core/units.h"
 #include "views/alerts_view.h"
 #include "views/drivers_view.h"
 

@@ -1,14 +1,14 @@
 // Sign-in, the switch to the working tabs and the connection indicator.
-#include "data/d_data.h"
 #include "app/f_main.h"
-#include "views/login_page.h"
 #include "core/client_settings.h"
 #include "core/connection.h"
-#include "views/fleet_selector.h"
 #include "core/lang.h"
-#include "views/msgbox.h"
+#include "data/d_data.h"
 #include "views/alerts_view.h"
 #include "views/drivers_view.h"
+#include "views/fleet_selector.h"
+#include "views/login_page.h"
+#include "views/msgbox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // The top banner with its menu labels, the login tab's news browser and the
 // WEBFLEET side panel.
+#include "app/f_main.h"
+#include "core/lang.h"
+#include "core/web_pages.h"
 #include "data/d_data.h"
 #include "deployment_settings.h"
-#include "app/f_main.h"
 #include "views/login_page.h"
-#include "core/lang.h"
 #include "views/msgbox.h"
-#include "core/web_pages.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

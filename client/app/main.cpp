@@ -1,7 +1,7 @@
 // Tarvelinaro: the fleet manager's desktop client.
-#include "data/d_data.h"
 #include "app/f_main.h"
 #include "core/globals.h"
+#include "data/d_data.h"
 #include "u_rms_const.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "core/alerts.h"
 
-#include "localtime.h"
 #include "core/lang.h"
 #include "core/units.h"
+#include "localtime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "core/version.h"
 
-#include "paths.h"
 #include "core/version_info.h"
+#include "paths.h"
 
 #include <QFileInfo>
 

@@ -34,8 +34,7 @@ void TAgentRequest::Start() {
     if (m_setup.user.isEmpty()) {
         // Not signed in: there is nothing to ask as nobody.
         QMetaObject::invokeMethod(
-            this, [this] { Fail(QStringLiteral("pas de session ouverte")); },
-            Qt::QueuedConnection);
+            this, [this] { Fail(QStringLiteral("pas de session ouverte")); }, Qt::QueuedConnection);
         return;
     }
     try {
@@ -53,9 +52,10 @@ void TAgentRequest::Start() {
         r.params = m_query.params;
         WriteRequestFile(m_requestPath, r);
     } catch (const std::exception& e) {
-        const QString reason = QStringLiteral("écriture de la demande impossible : ") +
-                               QString::fromUtf8(e.what());
-        QMetaObject::invokeMethod(this, [this, reason] { Fail(reason); }, Qt::QueuedConnection);
+        const QString reason =
+            QStringLiteral("écriture de la demande impossible : ") + QString::fromUtf8(e.what());
+        QMetaObject::invokeMethod(
+            this, [this, reason] { Fail(reason); }, Qt::QueuedConnection);
         return;
     }
 
@@ -129,9 +129,8 @@ void TAgentRequest::Settle() {
     } else {
         // The agent is ending on its own after its response; give it the
         // time to, then stop it.
-        connect(m_process, &QProcess::finished, this, [this] {
-            QTimer::singleShot(60000, this, &QObject::deleteLater);
-        });
+        connect(m_process, &QProcess::finished, this,
+                [this] { QTimer::singleShot(60000, this, &QObject::deleteLater); });
         QTimer::singleShot(5000, m_process, [p = m_process] {
             if (p->state() != QProcess::NotRunning)
                 p->kill();
@@ -154,7 +153,8 @@ void TAgentRequest::Cancel() {
 // ---- The client's requests ----------------------------------------------
 
 TAgentQuery UnitsAndLastLocationsQuery() {
-    return {TTARVELRequestType::srtGetLocations, {},
+    return {TTARVELRequestType::srtGetLocations,
+            {},
             QStringLiteral("GetMULTITHREADUnitsAndLastLocations")};
 }
 
@@ -196,15 +196,15 @@ TAgentQuery EntretiensQuery() {
 
 TAgentQuery WorkingTimesAlertsQuery(int accountId, const QString& driversNo, double from,
                                     double to) {
-    return {TTARVELRequestType::srtGetWorkingTimesAlerts,
-            {driversNo, QString::number(accountId), FormatRequestNumber(from),
-             FormatRequestNumber(to)},
-            QStringLiteral("GetMULTITHREADWorkingTimesAlerts")};
+    return {
+        TTARVELRequestType::srtGetWorkingTimesAlerts,
+        {driversNo, QString::number(accountId), FormatRequestNumber(from), FormatRequestNumber(to)},
+        QStringLiteral("GetMULTITHREADWorkingTimesAlerts")};
 }
 
 TAgentQuery PlanningQuery(const QString& criteria) {
-    return {TTARVELRequestType::srtGetPlanning, {criteria},
-            QStringLiteral("GetMULTITHREADPlanning")};
+    return {
+        TTARVELRequestType::srtGetPlanning, {criteria}, QStringLiteral("GetMULTITHREADPlanning")};
 }
 
 } // namespace data

@@ -134,8 +134,8 @@ QPointer<TAgentRequest> QueryAgent(const TAgentSetup& setup, const TAgentQuery& 
                                    std::function<void(TCallResult<std::vector<D>>)> done) {
     auto* request = new TAgentRequest(setup, query, receiver);
     QPointer<TAgentRequest> guard(request);
-    auto shared = std::make_shared<std::function<void(TCallResult<std::vector<D>>)>>(
-        std::move(done));
+    auto shared =
+        std::make_shared<std::function<void(TCallResult<std::vector<D>>)>>(std::move(done));
     QObject::connect(request, &TAgentRequest::failed, receiver, [shared](const QString& reason) {
         TCallResult<std::vector<D>> r;
         r.error = reason;

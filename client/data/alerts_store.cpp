@@ -63,15 +63,14 @@ void TAlertsStore::Cancel() {
 void TAlertsStore::Acknowledge(int alertId, QObject* receiver, std::function<void(int)> done) {
     const TRMSSession session = m_dm.Session;
     QPointer<TdmData> dm(&m_dm);
-    m_dm.Backend.Call(receiver,
-                      [session, alertId](TZazeServices& s) { return s.AcqAlert(session, alertId); },
-                      std::function<void(TCallResult<int>)>([dm, done](TCallResult<int> r) {
-                          if (!r.ok() && dm)
-                              dm->DoTrace(QStringLiteral("AcqAlert"),
-                                          QStringLiteral("Erreur: ") + r.error);
-                          if (done)
-                              done(r.ok() ? *r.value : 1);
-                      }));
+    m_dm.Backend.Call(
+        receiver, [session, alertId](TZazeServices& s) { return s.AcqAlert(session, alertId); },
+        std::function<void(TCallResult<int>)>([dm, done](TCallResult<int> r) {
+            if (!r.ok() && dm)
+                dm->DoTrace(QStringLiteral("AcqAlert"), QStringLiteral("Erreur: ") + r.error);
+            if (done)
+                done(r.ok() ? *r.value : 1);
+        }));
 }
 
 } // namespace data

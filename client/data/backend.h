@@ -72,24 +72,22 @@ public:
     template <class Fn, class T = std::invoke_result_t<Fn, tarv::TZazeServices&>>
     void Call(QObject* receiver, Fn call, std::function<void(TCallResult<T>)> done) {
         std::shared_ptr<const TBackendConfig> config = m_config;
-        QtConcurrent::run(m_pool,
-                          [config, call = std::move(call)]() -> TCallResult<T> {
-                              TCallResult<T> r;
-                              try {
-                                  r.value = call(WorkerServices(*config));
-                              } catch (const std::exception& e) {
-                                  r.error = QString::fromUtf8(e.what());
-                                  r.timedOut = IsTimeoutError(r.error);
-                              } catch (...) {
-                                  r.error = QStringLiteral("erreur inconnue");
-                              }
-                              return r;
-                          })
-            .then(receiver, [done = std::move(done)](QFuture<TCallResult<T>> f) {
-                // Moved out of the future, not copied.
-                if (done)
-                    done(f.takeResult());
-            });
+        QtConcurrent::run(m_pool, [config, call = std::move(call)]() -> TCallResult<T> {
+            TCallResult<T> r;
+            try {
+                r.value = call(WorkerServices(*config));
+            } catch (const std::exception& e) {
+                r.error = QString::fromUtf8(e.what());
+                r.timedOut = IsTimeoutError(r.error);
+            } catch (...) {
+                r.error = QStringLiteral("erreur inconnue");
+            }
+            return r;
+        }).then(receiver, [done = std::move(done)](QFuture<TCallResult<T>> f) {
+            // Moved out of the future, not copied.
+            if (done)
+                done(f.takeResult());
+        });
     }
 
 private:

@@ -34,7 +34,9 @@ TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::Program
     InitWebServices();
 
     Network = new QNetworkAccessManager(this);
-    Webfleet.OnTrace = [this](const QString& module, const QString& msg) { DoTrace(module, msg); };
+    Webfleet.OnTrace = [this](const QString& module, const QString& msg) {
+        DoTrace(module, msg);
+    };
 
     Units = new data::TUnitsStore(*this, this);
     Drivers = new data::TDriversStore(*this, this);

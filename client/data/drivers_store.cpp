@@ -105,25 +105,24 @@ void TDriversStore::LoadVehicles(int generation, std::shared_ptr<TLoad> load) {
         LoadCurrentStarts(generation, load);
         return;
     }
-    CallWebfleet(m_dm.Webfleet, *m_dm.Network, m_dm.WebfleetLogin(),
-                 TTWebfleetClient::ShowVehicleCall({}, {}), this,
-                 [this, generation, load](const TTTWResponse& r) {
-                     if (!IsCurrent(generation))
-                         return;
-                     TTTWVehicleList vehicles =
-                         m_dm.Webfleet.Finish(QStringLiteral("TTWShowVehicle"),
-                                              TTWReadVehicles(r, m_dm.Webfleet.OnTrace));
-                     if (vehicles.Succeeded()) {
-                         load->next->vehicles = std::move(vehicles);
-                         m_vehiclesCounter = 1;
-                     } else {
-                         m_dm.DoTrace(
-                             QStringLiteral("SOCIAL"),
+    CallWebfleet(
+        m_dm.Webfleet, *m_dm.Network, m_dm.WebfleetLogin(),
+        TTWebfleetClient::ShowVehicleCall({}, {}), this,
+        [this, generation, load](const TTTWResponse& r) {
+            if (!IsCurrent(generation))
+                return;
+            TTTWVehicleList vehicles = m_dm.Webfleet.Finish(
+                QStringLiteral("TTWShowVehicle"), TTWReadVehicles(r, m_dm.Webfleet.OnTrace));
+            if (vehicles.Succeeded()) {
+                load->next->vehicles = std::move(vehicles);
+                m_vehiclesCounter = 1;
+            } else {
+                m_dm.DoTrace(QStringLiteral("SOCIAL"),
                              QStringLiteral("Chargement des véhicules WEBFLEET impossible [%1] %2")
                                  .arg(vehicles.FsErrorId, vehicles.FsErrorString));
-                     }
-                     LoadCurrentStarts(generation, load);
-                 });
+            }
+            LoadCurrentStarts(generation, load);
+        });
 }
 
 void TDriversStore::LoadCurrentStarts(int generation, std::shared_ptr<TLoad> load) {
@@ -166,18 +165,17 @@ void TDriversStore::LoadCurrentStarts(int generation, std::shared_ptr<TLoad> loa
             }
             return out;
         },
-        std::function<void(TCallResult<TStarts>)>(
-            [this, generation, load](TCallResult<TStarts> r) {
-                if (!IsCurrent(generation))
-                    return;
-                if (r.ok()) {
-                    load->next->currentStarts = std::move(r.value->starts);
-                    if (!r.value->error.isEmpty())
-                        m_dm.DoTrace(QStringLiteral("SOCIAL"),
-                                     QStringLiteral("Depuis / Erreur: ") + r.value->error);
-                }
-                Publish(generation, load);
-            }));
+        std::function<void(TCallResult<TStarts>)>([this, generation, load](TCallResult<TStarts> r) {
+            if (!IsCurrent(generation))
+                return;
+            if (r.ok()) {
+                load->next->currentStarts = std::move(r.value->starts);
+                if (!r.value->error.isEmpty())
+                    m_dm.DoTrace(QStringLiteral("SOCIAL"),
+                                 QStringLiteral("Depuis / Erreur: ") + r.value->error);
+            }
+            Publish(generation, load);
+        }));
 }
 
 void TDriversStore::Publish(int generation, std::shared_ptr<TLoad> load) {

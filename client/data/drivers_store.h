@@ -61,7 +61,9 @@ public:
 
     std::shared_ptr<const TDriversSnapshot> Snapshot() const { return m_snapshot; }
     // Tests and benchmarks put a snapshot in place without a load.
-    void SetSnapshotForTest(std::shared_ptr<const TDriversSnapshot> s) { m_snapshot = std::move(s); }
+    void SetSnapshotForTest(std::shared_ptr<const TDriversSnapshot> s) {
+        m_snapshot = std::move(s);
+    }
 
     // WEBFLEET's driver groups, and the drivers of one group.
     void LoadGroups(QObject* receiver, std::function<void(tarv::TTTWDriverGroupList)> done);

@@ -46,8 +46,8 @@ struct TRefreshDef {
     bool restarts; // the timer runs again after a run
 };
 constexpr TRefreshDef kRefreshes[rfCount] = {
-    {"POSITIONS", 360000, true}, {"MESSAGE", 300000, false},  {"ENTRETIEN", 1200000, true},
-    {"ALERT", 300000, true},     {"PLANNING", 360000, true},  {"SOCIAL", 300000, true},
+    {"POSITIONS", 360000, true},  {"MESSAGE", 300000, false}, {"ENTRETIEN", 1200000, true},
+    {"ALERT", 300000, true},      {"PLANNING", 360000, true}, {"SOCIAL", 300000, true},
     {"MAPDRIVER", 300000, false}, {"", 600000, true},
 };
 } // namespace
@@ -123,7 +123,8 @@ void TRefreshScheduler::StopTimer(TRefreshId id) {
 }
 
 void TRefreshScheduler::StartPeriodic() {
-    for (TRefreshId id : {rfDrivers, rfLocations, rfInfractions, rfAlerts, rfEntretiens, rfPlanning})
+    for (TRefreshId id :
+         {rfDrivers, rfLocations, rfInfractions, rfAlerts, rfEntretiens, rfPlanning})
         m_entries[id].timer.start();
 }
 
@@ -138,8 +139,8 @@ void TRefreshScheduler::Terminate() {
 }
 
 bool TRefreshScheduler::ReadyForTermination() const {
-    for (TRefreshId id : {rfLocations, rfMessages, rfPlanning, rfEntretiens, rfAlerts, rfDrivers,
-                          rfMapDrivers})
+    for (TRefreshId id :
+         {rfLocations, rfMessages, rfPlanning, rfEntretiens, rfAlerts, rfDrivers, rfMapDrivers})
         if (m_entries[id].working)
             return false;
     return true;

@@ -1,8 +1,8 @@
 #include "views/alert_popup.h"
 
-#include "paths.h"
 #include "core/alerts.h"
 #include "core/lang.h"
+#include "paths.h"
 #include "views/msgbox.h"
 
 #include <QCloseEvent>
@@ -185,4 +185,3 @@ int StoreAlertPopup(QList<QPointer<QWidget>>& popups, QWidget* popup) {
         popups.append(popup);
     return slot;
 }
-

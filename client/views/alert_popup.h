@@ -72,4 +72,3 @@ int AlertPopupSlot(const QList<QPointer<QWidget>>& popups, int alertId);
 int FirstFreePopupSlot(const QList<QPointer<QWidget>>& popups);
 // Stores `popup` in the first empty slot or appends it; returns its slot.
 int StoreAlertPopup(QList<QPointer<QWidget>>& popups, QWidget* popup);
-

@@ -513,9 +513,8 @@ void TDriversView::SelectDriver(const QString& driverNo) {
     const QModelIndex shown = proxy->mapFromSource(model->index(row, colName));
     if (!shown.isValid())
         return; // filtered out
-    lvTdbDrivers->selectionModel()->setCurrentIndex(shown,
-                                                    QItemSelectionModel::ClearAndSelect |
-                                                        QItemSelectionModel::Rows);
+    lvTdbDrivers->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
 }
 
 void TDriversView::RequestDetail() {
@@ -537,8 +536,7 @@ void TDriversView::ModifyContractHours() {
     title.replace(QStringLiteral("%s"), driver->FsName1);
     const QString prompt = Lang(QStringLiteral("STR_UPDATE_DRIVER_NEW_CONTRACT_HOURS_VALUE"),
                                 QStringLiteral("Nouveau nombre d'heures"));
-    const QString current =
-        QString::number(ContractHours(driver->FsDescription));
+    const QString current = QString::number(ContractHours(driver->FsDescription));
     std::optional<QString> answer;
     if (FOnAskText) {
         answer = FOnAskText(title, prompt, current);

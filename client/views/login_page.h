@@ -32,7 +32,7 @@ struct TLoginControls {
     QLineEdit* edPwd = nullptr;
     QComboBox* scbLanguage = nullptr;
     QPushButton* sbtnConnect = nullptr;
-    QLabel* slabSigningIn = nullptr;           // shown while a sign-in runs
+    QLabel* slabSigningIn = nullptr;          // shown while a sign-in runs
     QPushButton* sbtnCancelConnect = nullptr; // cancels it
     QPushButton* sbtnQuobrantile = nullptr;
     THoverLabel* slabSubscribe = nullptr;

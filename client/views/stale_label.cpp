@@ -14,9 +14,9 @@ TStaleLabel::TStaleLabel(data::TStore* store, QWidget* parent) : QLabel(parent),
 }
 
 void TStaleLabel::Update() {
-    const QString text =
-        m_store ? StaleDataText(m_store->Stale(), m_store->LastSuccess(), QDateTime::currentDateTime())
-                : QString();
+    const QString text = m_store ? StaleDataText(m_store->Stale(), m_store->LastSuccess(),
+                                                 QDateTime::currentDateTime())
+                                 : QString();
     setText(text);
     setToolTip(m_store && !text.isEmpty() ? m_store->LastError() : QString());
     setVisible(!text.isEmpty());

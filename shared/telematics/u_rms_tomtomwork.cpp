@@ -188,7 +188,7 @@ QUrl TTWebfleetClient::BuildUrl(const TTWLogin& login, const QString& action,
 }
 
 QNetworkReply* TTWebfleetClient::Send(QNetworkAccessManager& manager, const TTWLogin& login,
-                                     const TTWCall& call) const {
+                                      const TTWCall& call) const {
     const QUrl url = BuildUrl(login, call.action, call.params);
     Trace(QStringLiteral("TTWHttpCallUrl: ") +
           TTWScrubSecrets(url.toString(QUrl::FullyEncoded), login.password, ApiKey));
@@ -288,7 +288,6 @@ TTWCall TTWebfleetClient::UpdateDriverCall(const QString& oldDriverNo,
     AddDriverFields(p, driver);
     return {QStringLiteral("updateDriverExtern"), p};
 }
-
 
 TTTWObjectLightList TTWebfleetClient::TTWShowObjectLight(const TTWLogin& login,
                                                          const QString& filter,

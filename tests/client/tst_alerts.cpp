@@ -3,8 +3,8 @@
 // pop-up, the period choices for a given day, the UTC bounds of a load,
 // the pop-up slots and the sort order of the list.
 
-#include "localtime.h"
 #include "core/alerts.h"
+#include "localtime.h"
 
 #include <QtTest>
 

@@ -8,19 +8,19 @@
 // With TARV_ALERTS_SCREENSHOT set to a folder, the tab and a pop-up are
 // saved there as PNG images.
 
-#include "views/alert_popup.h"
+#include "app/f_main.h"
 #include "client_install.h"
+#include "core/alerts.h"
+#include "core/globals.h"
 #include "data/alerts_store.h"
 #include "data/d_data.h"
 #include "deployment_settings.h"
-#include "app/f_main.h"
 #include "localtime.h"
 #include "paths.h"
 #include "sim_process.h"
-#include "core/alerts.h"
-#include "core/globals.h"
-#include "views/msgbox.h"
+#include "views/alert_popup.h"
 #include "views/alerts_view.h"
+#include "views/msgbox.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -86,15 +86,15 @@ class TstAlertsView : public QObject {
 
     // What the backend reports for the tab's period, asked directly.
     TRMSArrayOfAlert backendAlerts() {
-        const TAlertLoadBounds b = AlertLoadBounds(Dm().Alerts->Query().from, Dm().Alerts->Query().to);
+        const TAlertLoadBounds b =
+            AlertLoadBounds(Dm().Alerts->Query().from, Dm().Alerts->Query().to);
         return m_services.GetAlertsUnacqByDateEx(m_session, b.from, b.to);
     }
 
     // A refresh as the main window runs it: the load, then the view.
     void load() {
         Dm().TimerAlertTimer();
-        QVERIFY(QTest::qWaitFor([this] { return !Dm().Refresh.IsWorking(data::rfAlerts); },
-                                60000));
+        QVERIFY(QTest::qWaitFor([this] { return !Dm().Refresh.IsWorking(data::rfAlerts); }, 60000));
         m_view->DoViewAlerts();
     }
 
@@ -437,7 +437,6 @@ private slots:
         QCOMPARE(popups[2].data(), third);
         QCOMPARE(popups[1].data(), fourth);
     }
-
 
     void soundLoopsWithoutHoldingTheWindow_data() {
         QTest::addColumn<bool>("withFile");

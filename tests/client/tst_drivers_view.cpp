@@ -6,18 +6,18 @@
 // another one loads.
 
 #include "client_install.h"
+#include "core/globals.h"
 #include "data/d_data.h"
+#include "data/drivers_store.h"
+#include "data/units_store.h"
 #include "deployment_settings.h"
 #include "localtime.h"
 #include "paths.h"
 #include "sim_process.h"
-#include "core/globals.h"
-#include "views/msgbox.h"
-#include "views/drivers_view.h"
 #include "views/drivers_model.h"
+#include "views/drivers_view.h"
+#include "views/msgbox.h"
 #include "views/stale_label.h"
-#include "data/drivers_store.h"
-#include "data/units_store.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -346,7 +346,8 @@ private slots:
         QCOMPARE(proposed, QStringLiteral("200"));
         QCOMPARE(m_boxes.size(), 1);
         QVERIFY(m_boxes[0].startsWith(QStringLiteral("La valeur saisie n'est pas valide.")));
-        QVERIFY(!Dm().Drivers->Snapshot()->drivers.GetDriverByNo(QStringLiteral("1003"))
+        QVERIFY(!Dm().Drivers->Snapshot()
+                     ->drivers.GetDriverByNo(QStringLiteral("1003"))
                      ->FsDescription.contains(u'<'));
 
         m_boxes.clear();

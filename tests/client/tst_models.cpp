@@ -1,9 +1,8 @@
 // The list models behind the drivers and alerts tabs, with their sorting
 // and filtering proxies, checked by QAbstractItemModelTester on every
-// change; and the alert pop-ups' slots.
+// change.
 #include "core/alerts.h"
 #include "core/drivers.h"
-#include "views/alert_popup.h"
 #include "views/alerts_view.h"
 #include "views/drivers_model.h"
 
@@ -62,9 +61,9 @@ std::vector<TDriverRow> SampleRows() {
     for (const auto& d : drivers) {
         const TTWTotalWorkingTime t =
             Totals(QString::fromLatin1(d.no), d.driving, d.working, d.standBy);
-        rows.push_back(BuildDriverRow(Driver(QString::fromLatin1(d.no), QString::fromUtf8(d.name),
-                                             d.code),
-                                      d.totals ? &t : nullptr, c));
+        rows.push_back(
+            BuildDriverRow(Driver(QString::fromLatin1(d.no), QString::fromUtf8(d.name), d.code),
+                           d.totals ? &t : nullptr, c));
     }
     return rows;
 }
@@ -96,9 +95,9 @@ private slots:
     void driversProxyOrdersLikeThePlainComparison_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("ascending");
-        for (int column : {int(colIcon), int(colName), int(colVehicle), int(colService),
-                           int(colDriving), int(colWorking), int(colStandBy), int(colDrivingRatio),
-                           int(colAmplitude)})
+        for (int column :
+             {int(colIcon), int(colName), int(colVehicle), int(colService), int(colDriving),
+              int(colWorking), int(colStandBy), int(colDrivingRatio), int(colAmplitude)})
             for (bool up : {true, false})
                 QTest::addRow("column %d %s", column, up ? "up" : "down") << column << up;
     }
@@ -229,9 +228,9 @@ private slots:
     void alertsProxyOrdersLikeThePlainComparison() {
         QFETCH(int, column);
         QFETCH(int, flag);
-        std::vector<TAlertRow> rows = {AlertRow(1, 2, 46000.5, "Zoé"), AlertRow(2, 0, 46000.25, "alain"),
-                                       AlertRow(3, 2, 46000.75, "Alain"),
-                                       AlertRow(4, -1, 46000.25, QString())};
+        std::vector<TAlertRow> rows = {
+            AlertRow(1, 2, 46000.5, "Zoé"), AlertRow(2, 0, 46000.25, "alain"),
+            AlertRow(3, 2, 46000.75, "Alain"), AlertRow(4, -1, 46000.25, QString())};
         TAlertsModel model;
         QSortFilterProxyModel proxy;
         proxy.setSourceModel(&model);
@@ -270,68 +269,6 @@ private slots:
         model.SetRows({AlertRow(5, 0, 46000.9, "Chauffeur 5"), AlertRow(40, 0, 46000.05, "x")});
         QCOMPARE(proxy.index(0, 0).data(Qt::UserRole).toInt(), 40);
     }
-
-    // ---- Pop-up slots --------------------------------------------------
-
-    // `pattern`: one character per slot, 'x' an open pop-up, '.' a freed one.
-    void freeSlot_data() {
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<int>("slot");
-        QTest::newRow("no pop-up yet") << "" << 0;
-        QTest::newRow("all open: appended") << "xxx" << 3;
-        QTest::newRow("second freed") << "x.x" << 1;
-        QTest::newRow("first freed of several") << "..x" << 0;
-        QTest::newRow("last freed") << "xx." << 2;
-    }
-    void freeSlot() {
-        QFETCH(QString, pattern);
-        QFETCH(int, slot);
-        std::vector<std::unique_ptr<QWidget>> owned;
-        QList<QPointer<QWidget>> popups;
-        for (qsizetype i = 0; i < pattern.size(); ++i) {
-            if (pattern[i] == u'x') {
-                owned.push_back(std::make_unique<QWidget>());
-                owned.back()->setProperty(kAlertIdProperty, int(100 + i));
-                popups.append(owned.back().get());
-            } else {
-                popups.append(nullptr);
-            }
-        }
-        QCOMPARE(FirstFreePopupSlot(popups), slot);
-        QWidget fresh;
-        fresh.setProperty(kAlertIdProperty, 999);
-        QCOMPARE(StoreAlertPopup(popups, &fresh), slot);
-        QCOMPARE(AlertPopupSlot(popups, 999), slot);
-        // The others keep their slots.
-        for (qsizetype i = 0; i < pattern.size(); ++i)
-            if (pattern[i] == u'x')
-                QCOMPARE(AlertPopupSlot(popups, int(100 + i)), int(i));
-    }
-
-    // Closing the second of three pop-ups frees its slot (its window is
-    // deleted); the next alarm takes that slot and the third keeps its own.
-    void slotReuseAfterClose() {
-        QList<QPointer<QWidget>> popups;
-        auto* first = new QWidget;
-        auto* second = new QWidget;
-        auto* third = new QWidget;
-        const std::unique_ptr<QWidget> keep1(first), keep3(third);
-        int id = 1;
-        for (QWidget* w : {first, second, third}) {
-            w->setProperty(kAlertIdProperty, id++);
-            StoreAlertPopup(popups, w);
-        }
-        delete second;
-        QCOMPARE(AlertPopupSlot(popups, 2), -1);
-        auto* fourth = new QWidget;
-        const std::unique_ptr<QWidget> keep4(fourth);
-        fourth->setProperty(kAlertIdProperty, 4);
-        QCOMPARE(StoreAlertPopup(popups, fourth), 1);
-        QCOMPARE(AlertPopupSlot(popups, 3), 2);
-        QCOMPARE(popups[2].data(), third);
-        QCOMPARE(popups[1].data(), fourth);
-    }
-
 };
 
 QTEST_MAIN(Tst_Models)

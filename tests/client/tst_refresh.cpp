@@ -2,15 +2,15 @@
 // the timer handler pattern, the ready-message rules, the pop-up slots, the
 // badges, and the plain helpers behind the connection indicator, the units
 // store and the embedded pages.
-#include "client_install.h"
-#include "data/alerts_store.h"
-#include "data/d_data.h"
 #include "app/f_main.h"
+#include "client_install.h"
 #include "core/connection.h"
-#include "views/fleet_selector.h"
 #include "core/globals.h"
 #include "core/units.h"
 #include "core/web_pages.h"
+#include "data/alerts_store.h"
+#include "data/d_data.h"
+#include "views/fleet_selector.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,9 +30,9 @@ struct TRefreshDef {
 
 const QList<TRefreshDef>& Refreshes() {
     static const QList<TRefreshDef> defs = {
-        {data::rfLocations, "POSITIONS", true},  {data::rfMessages, "MESSAGE", false},
-        {data::rfEntretiens, "ENTRETIEN", true}, {data::rfAlerts, "ALERT", true},
-        {data::rfPlanning, "PLANNING", true},    {data::rfDrivers, "SOCIAL", true},
+        {data::rfLocations, "POSITIONS", true},   {data::rfMessages, "MESSAGE", false},
+        {data::rfEntretiens, "ENTRETIEN", true},  {data::rfAlerts, "ALERT", true},
+        {data::rfPlanning, "PLANNING", true},     {data::rfDrivers, "SOCIAL", true},
         {data::rfMapDrivers, "MAPDRIVER", false}, {data::rfInfractions, "", true},
     };
     return defs;
@@ -162,8 +162,7 @@ private slots:
         QVERIFY(!m_traces.contains(qMakePair(QStringLiteral("ALERT"), QStringLiteral("END"))));
         QVERIFY(m_dm->Alerts->Stale() == m_dm->Alerts->LastSuccess().isValid());
         int runs = 0;
-        const auto c = connect(&s, &data::TRefreshScheduler::refreshStarted, this,
-                               [&] { ++runs; });
+        const auto c = connect(&s, &data::TRefreshScheduler::refreshStarted, this, [&] { ++runs; });
         s.Tick(data::rfAlerts);
         QCOMPARE(runs, 1); // the next run is not refused
         QTRY_VERIFY(!s.IsWorking(data::rfAlerts));
@@ -187,8 +186,7 @@ private slots:
     void nothingRunsAfterTermination() {
         data::TRefreshScheduler& s = m_dm->Refresh;
         int runs = 0;
-        const auto c = connect(&s, &data::TRefreshScheduler::refreshStarted, this,
-                               [&] { ++runs; });
+        const auto c = connect(&s, &data::TRefreshScheduler::refreshStarted, this, [&] { ++runs; });
         m_dm->ForceTermination();
         for (const TRefreshDef& r : Refreshes())
             s.Tick(r.id);

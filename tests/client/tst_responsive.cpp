@@ -4,13 +4,14 @@
 // accepts connections and never answers, against a simulator that answers
 // late, and with an agent that never answers or ends at once. A blocking
 // call would stall for its whole time-out.
+#include "app/f_main.h"
 #include "client_install.h"
 #include "core/globals.h"
 #include "data/alerts_store.h"
 #include "data/d_data.h"
 #include "data/drivers_store.h"
 #include "data/units_store.h"
-#include "app/f_main.h"
+#include "silent_server.h"
 #include "sim_process.h"
 #include "views/alerts_view.h"
 #include "views/drivers_model.h"
@@ -31,40 +32,6 @@
 using namespace tarv;
 
 namespace {
-
-// Accepts every connection and keeps it open without a byte of answer.
-class SilentServer : public QTcpServer {
-public:
-    SilentServer() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection())
-                m_held.append(s); // read nothing, answer nothing
-        });
-    }
-    QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
-
-private:
-    QList<QTcpSocket*> m_held;
-};
-
-// The longest gap between two ticks of a 10 ms timer on this thread.
-class Heartbeat : public QObject {
-public:
-    Heartbeat() {
-        m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 LongestMs() const { return std::max(m_longest, m_clock.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 constexpr qint64 kStallLimitMs = 1000; // a second or more is a stall
 
@@ -108,7 +75,7 @@ class Tst_Responsive : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
-        QVERIFY(m_silent.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(m_silent.isListening());
         // Short limits, so that each case ends in seconds; the agents read
         // the same file.
         QVERIFY2(m_install.create(m_sim.host(),
@@ -220,7 +187,8 @@ private slots:
         QVERIFY(m_frm->vAlerts->panLoadingAlert->isHidden());
         QCOMPARE(m_frm->vDrivers->proxy->rowCount(), 30);
         QVERIFY(!m_frm->vDrivers->slabStale->isHidden());
-        QVERIFY(m_frm->vDrivers->slabStale->text().contains(QStringLiteral("la mise à jour a échoué")));
+        QVERIFY(
+            m_frm->vDrivers->slabStale->text().contains(QStringLiteral("la mise à jour a échoué")));
         QCOMPARE(m_install.takeBoxes(), QStringList());
     }
 
@@ -229,8 +197,9 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("never answers") << QByteArray("#!/bin/sh\nsleep 30\n")
                                        << QStringLiteral("l'agent n'a pas répondu dans le délai");
-        QTest::newRow("ends at once") << QByteArray("#!/bin/sh\nexit 3\n")
-                                      << QStringLiteral("l'agent s'est arrêté sans réponse (code 3)");
+        QTest::newRow("ends at once")
+            << QByteArray("#!/bin/sh\nexit 3\n")
+            << QStringLiteral("l'agent s'est arrêté sans réponse (code 3)");
     }
 
     // An agent that hangs is stopped at the wait limit; one that ends

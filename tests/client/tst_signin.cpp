@@ -1,14 +1,14 @@
 // Signing in against the simulator: the switch to the working tabs, what is
 // remembered, the refused sign-in, the connection indicator, the first
 // loading and the units-and-locations store.
+#include "app/f_main.h"
 #include "client_install.h"
+#include "core/globals.h"
 #include "data/d_data.h"
 #include "data/units_store.h"
-#include "app/f_main.h"
 #include "inifile.h"
-#include "views/login_page.h"
 #include "sim_process.h"
-#include "core/globals.h"
+#include "views/login_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -215,7 +215,8 @@ private slots:
         QSignalSpy positions(m_dm->Units, &data::TUnitsStore::loaded);
         m_dm->DoGetLocations();
         QTRY_COMPARE(positions.count(), 1);
-        auto snapshot = positions.takeFirst().at(0).value<std::shared_ptr<const data::TUnitsSnapshot>>();
+        auto snapshot =
+            positions.takeFirst().at(0).value<std::shared_ptr<const data::TUnitsSnapshot>>();
         QVERIFY(!snapshot->newer); // same positions as before
 
         // Every unit known with an older fix: the fresh load is newer.

@@ -1,12 +1,12 @@
+#include "app/f_main.h"
+#include "core/globals.h"
+#include "core/version.h"
+#include "data/agent_files.h"
 #include "data/d_data.h"
 #include "deployment_settings.h"
-#include "app/f_main.h"
 #include "paths.h"
-#include "data/agent_files.h"
-#include "core/globals.h"
 #include "views/msgbox.h"
 #include "views/translate.h"
-#include "core/version.h"
 
 #include <QCheckBox>
 #include <QComboBox>

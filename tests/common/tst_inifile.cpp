@@ -1,5 +1,5 @@
-#include "inifile.h"
 #include "core/client_settings.h"
+#include "inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

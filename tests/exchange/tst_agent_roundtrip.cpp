@@ -25,6 +25,7 @@
 #include "deployment_settings.h"
 #include "json_diff.h"
 #include "paths.h"
+#include "silent_server.h"
 #include "sim_process.h"
 #include "tdatetime.h"
 #include "u_convert_data_type.h"
@@ -235,30 +236,12 @@ std::vector<D> Received(data::TCallResult<std::vector<D>> r, QStringList& proble
     return std::move(*r.value);
 }
 
-// A backend that takes connections and never answers: an agent asking it
-// anything waits until its own time-outs, far beyond this suite's limits.
-class SilentBackend {
-public:
-    SilentBackend() {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                s->setParent(&m_server);
-                ++m_connections;
-            }
-        });
-    }
-    bool Listening() const { return m_server.isListening(); }
-    QString BaseUrl() const {
-        return QStringLiteral("http://127.0.0.1:%1/vorpel4brisalv7.exe/soap/")
-            .arg(m_server.serverPort());
-    }
-    int Connections() const { return m_connections; }
-
-private:
-    QTcpServer m_server;
-    int m_connections = 0;
-};
+// The backend path of a loopback server that takes connections and never
+// answers: an agent asking it anything waits until its own time-outs, far
+// beyond this suite's limits.
+QString SilentBaseUrl(const SilentServer& server) {
+    return server.host() + QStringLiteral("/vorpel4brisalv7.exe/soap/");
+}
 
 // One operation of the client, with what its result must be compared with
 // the backend's own answer (asked through `backend`); answers what went
@@ -850,9 +833,9 @@ private slots:
     // An agent still waiting for a backend that never answers: the request
     // fails at the wait limit, and the agent is stopped, not left behind.
     void waitLimitReached() {
-        SilentBackend silent;
-        QVERIFY(silent.Listening());
-        Dm().sBaseURL = silent.BaseUrl();
+        SilentServer silent;
+        QVERIFY(silent.isListening());
+        Dm().sBaseURL = SilentBaseUrl(silent);
         Dm().FiAgentWaitLimitMs = 1000;
 
         const auto r = AgentWait<TRMSUnitEntretienData>(Dm(), data::EntretiensQuery());
@@ -869,16 +852,16 @@ private slots:
     // dropped at once, the agent stopped, and nothing comes of it (no
     // result, no failure, no trace of an error).
     void clientClosing() {
-        SilentBackend silent;
-        QVERIFY(silent.Listening());
-        Dm().sBaseURL = silent.BaseUrl();
+        SilentServer silent;
+        QVERIFY(silent.isListening());
+        Dm().sBaseURL = SilentBaseUrl(silent);
         QSignalSpy settled(Dm().Alerts, &data::TStore::settled);
 
         Dm().TimerAlertTimer();
         QVERIFY(Dm().Alerts->IsLoading());
         QVERIFY(!Dm().bIsReadyForTermination());
         // The agent is running, waiting for the backend.
-        QTRY_VERIFY_WITH_TIMEOUT(silent.Connections() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.connections() > 0, 30000);
         QVERIFY(!ProcessesFrom(ProgramFolder()).isEmpty());
 
         Dm().ForceTermination();

@@ -38,7 +38,8 @@ bool ClientInstall::create(const QString& host, const QString& extraSettings) {
         m_error = settings.errorString();
         return false;
     }
-    QString text = QStringLiteral("[Backend]\nHost=%1\nControlHost=%1\n%2\n").arg(host, extraSettings);
+    QString text =
+        QStringLiteral("[Backend]\nHost=%1\nControlHost=%1\n%2\n").arg(host, extraSettings);
     // WEBFLEET goes to the same loopback host unless the suite says
     // otherwise: a test never reaches the outside platform.
     if (!extraSettings.contains(QLatin1String("[Webfleet]")))
