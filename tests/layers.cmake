@@ -1,6 +1,8 @@
 # Checks the client's layers: core <- data <- views <- app. A file of a
 # layer may include its own layer and the ones below, never one above; the
-# suites of the plain computations link no Widgets.
+# layers below views include no widget header. (That the core and data
+# libraries and the plain-computation suites link no Widgets is checked when
+# the build is configured: tests/CMakeLists.txt.)
 set(rank_core 0)
 set(rank_data 1)
 set(rank_views 2)
@@ -22,15 +24,6 @@ foreach(layer core data views app)
       foreach(line ${widgets})
         list(APPEND failures "${f}: ${line}")
       endforeach()
-    endif()
-  endforeach()
-endforeach()
-foreach(suite tst_drivers_calc tst_alerts)
-  file(GLOB_RECURSE links "${BINARY_DIR}/CMakeFiles/${suite}.dir/link.txt")
-  foreach(l ${links})
-    file(READ "${l}" text)
-    if(text MATCHES "Widgets")
-      list(APPEND failures "${suite} links Qt Widgets")
     endif()
   endforeach()
 endforeach()
