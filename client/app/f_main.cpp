@@ -92,6 +92,9 @@ TFrmMain::TFrmMain(TdmData* data, QWidget* parent) : QMainWindow(parent), dm(dat
 }
 
 TFrmMain::~TFrmMain() {
+    // A sign-in still on its way must not answer a window that is gone.
+    if (dm)
+        dm->CancelSignIn();
     if (dm && dm->FOnTrace)
         dm->FOnTrace = nullptr;
 }

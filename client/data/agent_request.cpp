@@ -17,13 +17,17 @@ TAgentRequest::TAgentRequest(TAgentSetup setup, TAgentQuery query, QObject* pare
     m_deadline.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, &TAgentRequest::Check);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        Fail(QStringLiteral("l'agent n'a pas répondu dans le délai de %1 s")
-                 .arg(m_setup.waitLimitMs / 1000.0, 0, 'g', 3));
+        // A response renamed into place at the last moment still counts.
+        Check();
+        if (!m_done)
+            Fail(QStringLiteral("l'agent n'a pas répondu dans le délai de %1 s")
+                     .arg(m_setup.waitLimitMs / 1000.0, 0, 'g', 3));
     });
 }
 
 TAgentRequest::~TAgentRequest() {
     if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->disconnect(this); // its end concerns nobody any more
         m_process->kill();
         m_process->waitForFinished(1000);
     }
@@ -122,24 +126,19 @@ void TAgentRequest::Settle() {
     m_deadline.stop();
     if (m_watcher)
         m_watcher->removePath(m_setup.exchangeDir);
-    if (!m_process || m_process->state() == QProcess::NotRunning) {
-        // Freed once the receiver has had the response read (the worker's
-        // continuation runs on this object).
-        QTimer::singleShot(60000, this, &QObject::deleteLater);
-    } else {
-        // The agent is ending on its own after its response; give it the
-        // time to, then stop it.
-        connect(m_process, &QProcess::finished, this,
-                [this] { QTimer::singleShot(60000, this, &QObject::deleteLater); });
+    // The agent ends on its own after its response; one that lingers is
+    // stopped. (The request is freed by whoever reads its response, or
+    // with its parent.)
+    if (m_process && m_process->state() != QProcess::NotRunning)
         QTimer::singleShot(5000, m_process, [p = m_process] {
             if (p->state() != QProcess::NotRunning)
                 p->kill();
         });
-    }
 }
 
 void TAgentRequest::Cancel() {
-    setProperty("cancelled", true);
+    // Freed now: a response being decoded is dropped with it.
+    deleteLater();
     if (m_done)
         return;
     m_done = true;
@@ -147,7 +146,6 @@ void TAgentRequest::Cancel() {
     m_deadline.stop();
     if (m_process && m_process->state() != QProcess::NotRunning)
         m_process->kill();
-    deleteLater();
 }
 
 // ---- The client's requests ----------------------------------------------

@@ -127,7 +127,8 @@ template <class D> std::vector<D> ReadResponseFile(const QString& path) {
 // the failure (an agent that could not start, ended without answering, or
 // did not answer in time; a response that could not be read). Nothing is
 // delivered once `receiver` is gone or the request was cancelled. The
-// request belongs to `receiver` and frees itself once settled.
+// request belongs to `receiver` and frees itself once its answer is
+// delivered.
 template <class D>
 QPointer<TAgentRequest> QueryAgent(const TAgentSetup& setup, const TAgentQuery& query,
                                    QObject* receiver,
@@ -144,25 +145,24 @@ QPointer<TAgentRequest> QueryAgent(const TAgentSetup& setup, const TAgentQuery& 
     });
     QObject::connect(
         request, &TAgentRequest::arrived, receiver, [shared, guard](const QString& path) {
-            QtConcurrent::run([path]() -> TCallResult<std::vector<D>> {
-                TCallResult<std::vector<D>> r;
-                try {
-                    r.value = ReadResponseFile<D>(path);
-                } catch (const std::exception& e) {
-                    r.error = QString::fromUtf8(e.what());
-                }
-                return r;
-            }).then(guard.data(), [shared, guard](QFuture<TCallResult<std::vector<D>>> f) {
-                // Moved out of the future, not copied: the records are held
-                // once.
-                TCallResult<std::vector<D>> r = f.takeResult();
-                // A request cancelled while its response was decoded says
-                // nothing more.
-                if (guard && guard->property("cancelled").toBool())
-                    return;
-                if (*shared)
-                    (*shared)(std::move(r));
-            });
+            // Decoded on a worker; delivered through the request, which
+            // lives until then (a cancelled one is gone, and says nothing).
+            DeliverTo<TCallResult<std::vector<D>>>(
+                guard.data(), QtConcurrent::run([path]() -> TCallResult<std::vector<D>> {
+                    TCallResult<std::vector<D>> r;
+                    try {
+                        r.value = ReadResponseFile<D>(path);
+                    } catch (const std::exception& e) {
+                        r.error = QString::fromUtf8(e.what());
+                    }
+                    return r;
+                }),
+                [shared, guard](TCallResult<std::vector<D>> r) {
+                    if (guard)
+                        guard->deleteLater();
+                    if (*shared)
+                        (*shared)(std::move(r));
+                });
         });
     request->Start();
     return guard;

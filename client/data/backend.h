@@ -11,6 +11,7 @@
 #include "u_rms_services.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -57,13 +58,30 @@ bool IsTimeoutError(const QString& error);
 // the configuration changes).
 tarv::TZazeServices& WorkerServices(const TBackendConfig& config);
 
+// Hands the result of `future` to `done` on `receiver`'s thread. The watcher
+// belongs to the receiver: once the receiver is gone nothing is delivered,
+// whatever the worker is doing then. The result is moved out of the future,
+// not copied.
+template <class R>
+void DeliverTo(QObject* receiver, QFuture<R> future, std::function<void(R)> done) {
+    auto* watcher = new QFutureWatcher<R>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, done = std::move(done)] {
+                         R r = watcher->future().takeResult();
+                         watcher->deleteLater();
+                         if (done)
+                             done(std::move(r));
+                     });
+    watcher->setFuture(std::move(future));
+}
+
 class TBackend : public QObject {
     Q_OBJECT
 public:
     explicit TBackend(QObject* parent = nullptr);
 
     void Configure(const QString& baseUrl, const QString& controlUrl, const TCallLimits& limits);
-    const TCallLimits& Limits() const { return m_config->limits; }
+    TCallLimits Limits() const { return m_config->limits; }
     QString BaseUrl() const { return m_config->baseUrl; }
 
     // Runs `call(services)` on a worker and hands its result to `done` on
@@ -72,22 +90,21 @@ public:
     template <class Fn, class T = std::invoke_result_t<Fn, tarv::TZazeServices&>>
     void Call(QObject* receiver, Fn call, std::function<void(TCallResult<T>)> done) {
         std::shared_ptr<const TBackendConfig> config = m_config;
-        QtConcurrent::run(m_pool, [config, call = std::move(call)]() -> TCallResult<T> {
-            TCallResult<T> r;
-            try {
-                r.value = call(WorkerServices(*config));
-            } catch (const std::exception& e) {
-                r.error = QString::fromUtf8(e.what());
-                r.timedOut = IsTimeoutError(r.error);
-            } catch (...) {
-                r.error = QStringLiteral("erreur inconnue");
-            }
-            return r;
-        }).then(receiver, [done = std::move(done)](QFuture<TCallResult<T>> f) {
-            // Moved out of the future, not copied.
-            if (done)
-                done(f.takeResult());
-        });
+        DeliverTo(receiver,
+                  QtConcurrent::run(m_pool,
+                                    [config, call = std::move(call)]() -> TCallResult<T> {
+                                        TCallResult<T> r;
+                                        try {
+                                            r.value = call(WorkerServices(*config));
+                                        } catch (const std::exception& e) {
+                                            r.error = QString::fromUtf8(e.what());
+                                            r.timedOut = IsTimeoutError(r.error);
+                                        } catch (...) {
+                                            r.error = QStringLiteral("erreur inconnue");
+                                        }
+                                        return r;
+                                    }),
+                  std::move(done));
     }
 
 private:

@@ -193,7 +193,7 @@ void TDriversModel::UpdateRows(std::vector<TDriverRow> rows) {
     for (TDriverRow& r : m_rows) {
         const auto it = byNo.constFind(r.driverNo);
         if (it != byNo.constEnd())
-            r = std::move(rows[it.value()]);
+            r = rows[it.value()]; // copied: a number listed twice fills both rows
     }
     if (!m_rows.empty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kColumnCount - 1));

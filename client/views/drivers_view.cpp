@@ -355,6 +355,8 @@ void TDriversView::ApplyGroup(int index) {
     const int request = ++m_groupRequest;
     if (index <= 0 || !dm) {
         proxy->SetGroup(std::nullopt);
+        // A group's members still on their way are not waited for any more.
+        ShowLoading(dm && dm->Drivers->IsLoading());
         return;
     }
     ShowLoading(true);

@@ -212,7 +212,8 @@ namespace {
 int SoapTimeout(int ms) {
     if (ms <= 0)
         return 0;
-    return ms % 1000 == 0 ? ms / 1000 : -ms * 1000;
+    // Microseconds only below half an hour (they would overflow beyond).
+    return ms % 1000 == 0 || ms > 1800000 ? (ms + 999) / 1000 : -ms * 1000;
 }
 } // namespace
 

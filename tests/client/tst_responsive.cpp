@@ -219,7 +219,9 @@ private slots:
         QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
         const QString real = m_dm->REQ_EXE;
         m_dm->REQ_EXE = fake;
-        m_dm->FiAgentWaitLimitMs = 1500;
+        // Short only where the limit is what is tested: an agent ending at
+        // once must fail by its exit, however slow the machine.
+        m_dm->FiAgentWaitLimitMs = script.contains("sleep") ? 1500 : 30000;
         Heartbeat beat;
         m_frm->vAlerts->btRefreshAlertClick();
         QVERIFY(!m_frm->vAlerts->panLoadingAlert->isHidden());
