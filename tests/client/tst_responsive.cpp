@@ -161,6 +161,13 @@ private slots:
         for (data::TRefreshId id : {data::rfLocations, data::rfDrivers, data::rfAlerts})
             QVERIFY(idle(id));
         QTRY_COMPARE(m_frm->vDrivers->proxy->rowCount(), 30);
+        // A busy machine may have let the first positions load run past its
+        // short limit: the lists must be full before the services go silent.
+        for (int attempt = 0; attempt < 3 && m_dm->Units->Count() == 0; ++attempt) {
+            m_dm->DoGetLocations();
+            QVERIFY(idle(data::rfLocations));
+        }
+        QVERIFY(m_dm->Units->Count() > 0);
         const auto drivers = m_dm->Drivers->Snapshot();
         const auto units = m_dm->Units->Snapshot();
 
