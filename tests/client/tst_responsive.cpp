@@ -56,9 +56,23 @@ class Tst_Responsive : public QObject {
     }
 
     // Points every backend call of the data module at `host`.
+    // Points every backend call of the data module at `host`; a silent one
+    // gets short limits, so that each case ends in seconds. (The simulator
+    // keeps the installation's generous ones: it answers one call at a time
+    // and a busy machine may make it wait.)
     void useBackend(const QString& host) {
+        const bool silent = host == m_silent.host();
         m_dm->sBaseURL = host + BackendPath(false, false);
-        m_dm->Backend.Configure(m_dm->sBaseURL, host + ControlPath(), data::DeploymentCallLimits());
+        m_dm->Backend.Configure(m_dm->sBaseURL, host + ControlPath(),
+                                silent ? data::TCallLimits{1000, 3000, 800}
+                                       : data::DeploymentCallLimits());
+        if (silent) {
+            m_dm->Webfleet.BaseUrl = host;
+            m_dm->Webfleet.TimeoutMs = 3000;
+            // The agent reads the installation's limits: the client stops
+            // it at its own, shorter wait limit.
+            m_dm->FiAgentWaitLimitMs = 3000;
+        }
     }
 
     void typeAndConnect(const QString& user, const QString& password) {
@@ -76,13 +90,12 @@ private slots:
     void initTestCase() {
         QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
         QVERIFY(m_silent.isListening());
-        // Short limits, so that each case ends in seconds; the agents read
-        // the same file.
+        // Generous limits for the simulator (the agents read the same
+        // file); the silent server gets short ones (useBackend).
         QVERIFY2(m_install.create(m_sim.host(),
-                                  QStringLiteral("ConnectTimeoutMs=1000\nAnswerTimeoutMs=4000\n"
+                                  QStringLiteral("ConnectTimeoutMs=2000\nAnswerTimeoutMs=60000\n"
                                                  "ProbeTimeoutMs=800\n[Webfleet]\nUrl=%1\n"
-                                                 "ApiKey=6f1c2a9e-4b7d-4c3e-9a15-2d8e7f0b1c34\n"
-                                                 "TimeoutMs=4000\n")
+                                                 "ApiKey=6f1c2a9e-4b7d-4c3e-9a15-2d8e7f0b1c34\n")
                                       .arg(m_sim.host())),
                  qPrintable(m_install.error()));
         bDebugMode = false;
@@ -127,7 +140,7 @@ private slots:
         QVERIFY(m_frm->login.edPwd->isEnabled());
         QVERIFY(m_frm->login.sbtnConnect->isEnabled());
         QVERIFY(m_frm->login.sbtnCancelConnect->isHidden());
-        QTest::qWait(4500); // past the cancelled call's own limit
+        QTest::qWait(3500); // past the cancelled call's own limit
         QCOMPARE(m_install.takeBoxes(), QStringList());
         QVERIFY(!m_frm->bInitComplete);
 
@@ -172,7 +185,6 @@ private slots:
         const auto units = m_dm->Units->Snapshot();
 
         useBackend(m_silent.host());
-        m_dm->Webfleet.BaseUrl = m_silent.host();
         Heartbeat beat;
         m_frm->vDrivers->Refresh();
         m_dm->DoGetLocations();
