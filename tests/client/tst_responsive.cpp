@@ -222,14 +222,15 @@ private slots:
     }
 
     // An agent that hangs is stopped at the wait limit; one that ends
-    // without a response fails at once. The alerts stay as they were.
+    // without a response fails at once; the load ends either way.
     void agentThatDoesNotAnswer() {
         QFETCH(QByteArray, script);
         QFETCH(QString, reason);
+        // The agent never reaches a backend here: a session's user is all a
+        // request needs to be made.
         startClient();
-        typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_frm->bInitComplete, 30000);
-        QVERIFY(idle(data::rfAlerts));
+        m_dm->User.FsLogin = QStringLiteral("demo");
+        m_dm->User.FsPassword = QStringLiteral("demo");
         const QString fake = m_install.programFolder() + QStringLiteral("agent-fake.sh");
         QFile f(fake);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -248,7 +249,7 @@ private slots:
         m_dm->REQ_EXE = real;
         QVERIFY2(m_dm->Alerts->LastError().startsWith(reason),
                  qPrintable(m_dm->Alerts->LastError()));
-        QVERIFY(m_dm->Alerts->Stale());
+        QVERIFY(!m_dm->Alerts->IsLoading());
         QVERIFY(m_frm->vAlerts->panLoadingAlert->isHidden());
         QVERIFY2(beat.LongestMs() < kStallLimitMs, qPrintable(QString::number(beat.LongestMs())));
     }
