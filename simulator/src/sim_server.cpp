@@ -93,7 +93,10 @@ int Serve(int port, void (*onListening)(int port)) {
     struct soap* soap = soap_new1(SOAP_C_UTFSTRING);
     soap->bind_flags = SO_REUSEADDR;
     soap->send_timeout = 60;
-    soap->recv_timeout = 60;
+    // One call at a time: a peer that connects and then says nothing must
+    // not hold every other client up for long (clients send their request
+    // at once).
+    soap->recv_timeout = 5;
     if (!soap_valid_socket(soap_bind(soap, "127.0.0.1", port, 64))) {
         soap_print_fault(soap, stderr);
         return 1;

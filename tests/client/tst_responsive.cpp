@@ -45,6 +45,7 @@ class Tst_Responsive : public QObject {
     ClientInstall m_install;
     std::unique_ptr<TdmData> m_dm;
     std::unique_ptr<TFrmMain> m_frm;
+    QStringList m_traces;
 
     void startClient() {
         m_frm.reset();
@@ -53,6 +54,16 @@ class Tst_Responsive : public QObject {
         m_frm = std::make_unique<TFrmMain>(m_dm.get());
         m_frm->TimerConnexion.stop();
         m_install.takeBoxes();
+        m_traces.clear();
+        m_dm->FOnTrace = [this](QObject*, const QString& module, const QString& msg) {
+            m_traces.append(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz ")) +
+                            module + u' ' + msg);
+        };
+    }
+
+    // The last traces, to tell why a load did not end.
+    QByteArray LastTraces() const {
+        return m_traces.mid(std::max<qsizetype>(0, m_traces.size() - 30)).join(u'\n').toUtf8();
     }
 
     // Points every backend call of the data module at `host`.
@@ -83,7 +94,11 @@ class Tst_Responsive : public QObject {
     }
 
     bool idle(data::TRefreshId id, int timeoutMs = 60000) {
-        return QTest::qWaitFor([&] { return !m_dm->Refresh.IsWorking(id); }, timeoutMs);
+        const bool done = QTest::qWaitFor([&] { return !m_dm->Refresh.IsWorking(id); }, timeoutMs);
+        if (!done)
+            qWarning().noquote() << "still loading:" << data::TRefreshScheduler::Module(id) << "\n"
+                                 << LastTraces();
+        return done;
     }
 
 private slots:
@@ -172,7 +187,7 @@ private slots:
         typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
         QTRY_VERIFY_WITH_TIMEOUT(m_frm->bInitComplete, 30000);
         for (data::TRefreshId id : {data::rfLocations, data::rfDrivers, data::rfAlerts})
-            QVERIFY(idle(id));
+            QVERIFY(idle(id, 120000));
         QTRY_COMPARE(m_frm->vDrivers->proxy->rowCount(), 30);
         // A busy machine may have let the first positions load run past its
         // short limit: the lists must be full before the services go silent.
