@@ -27,9 +27,13 @@ TAgentRequest::TAgentRequest(TAgentSetup setup, TAgentQuery query, QObject* pare
 
 TAgentRequest::~TAgentRequest() {
     if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->disconnect(this); // its end concerns nobody any more
-        m_process->kill();
-        m_process->waitForFinished(1000);
+        // Killed and left to end on its own, freed once it has: nothing
+        // waits for it here (QProcess's own destructor would).
+        QProcess* process = m_process;
+        process->disconnect(this);
+        process->setParent(nullptr);
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->kill();
     }
 }
 

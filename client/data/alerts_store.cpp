@@ -25,12 +25,10 @@ bool TAlertsStore::Load(const TAlertsQuery& asked) {
     }
     if (IsLoading() && query == m_loadingQuery)
         return false;
-    if (m_request)
-        m_request->Cancel();
     m_query = m_loadingQuery = query;
     const int generation = BeginLoad();
     const TAlertLoadBounds bounds = AlertLoadBounds(query.from, query.to);
-    m_request = QueryAgent<TRMSAlertData>(
+    Track(QueryAgent<TRMSAlertData>(
         m_dm.AgentSetup(), AlertsQuery(bounds.from, bounds.to), this,
         [this, generation, query](TCallResult<TRMSArrayOfAlert> r) {
             if (!IsCurrent(generation))
@@ -50,14 +48,8 @@ bool TAlertsStore::Load(const TAlertsQuery& asked) {
             m_snapshot = std::move(next);
             emit loaded(m_snapshot);
             EndLoad(generation, true);
-        });
+        }));
     return true;
-}
-
-void TAlertsStore::Cancel() {
-    if (m_request)
-        m_request->Cancel();
-    TStore::Cancel();
 }
 
 void TAlertsStore::Acknowledge(int alertId, QObject* receiver, std::function<void(int)> done) {

@@ -39,7 +39,6 @@ public:
     bool Load(const TAlertsQuery& query);
     // Loads the last period asked for (today before any).
     bool Refresh() override;
-    void Cancel() override;
     // The period of the next refresh, without loading.
     void SetQuery(const TAlertsQuery& query) { m_query = query; }
     const TAlertsQuery& Query() const { return m_query; }
@@ -59,7 +58,6 @@ private:
     TdmData& m_dm;
     TAlertsQuery m_query, m_loadingQuery;
     std::shared_ptr<const TAlertsSnapshot> m_snapshot;
-    QPointer<TAgentRequest> m_request;
 };
 
 } // namespace data

@@ -80,7 +80,7 @@ void TdmData::DoTrace(const QString& module, const QString& msg) {
         FOnTrace(this, module, msg);
 }
 
-data::TAgentSetup TdmData::AgentSetup() const {
+data::TAgentSetup TdmData::AgentSetup() {
     data::TAgentSetup s;
     s.exchangeDir = REQ_OUT;
     s.agentProgram = REQ_EXE;
@@ -92,10 +92,10 @@ data::TAgentSetup TdmData::AgentSetup() const {
     s.waitLimitMs = FiAgentWaitLimitMs;
     s.pollMs = FiAgentPollMs;
     s.watchFolder = bWatchExchangeFolder;
-    QPointer<const TdmData> self(this);
+    QPointer<TdmData> self(this);
     s.trace = [self](const QString& module, const QString& msg) {
         if (self)
-            const_cast<TdmData*>(self.data())->DoTrace(module, msg);
+            self->DoTrace(module, msg);
     };
     return s;
 }

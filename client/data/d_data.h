@@ -103,7 +103,7 @@ public:
     void ProbeServer(QObject* receiver, std::function<void(bool alive, qint64 ms)> done);
 
     // Heavy requests through the request agent, as the signed-in user.
-    data::TAgentSetup AgentSetup() const;
+    data::TAgentSetup AgentSetup();
     int FiAgentWaitLimitMs = 120000;
     int FiAgentPollMs = 100;
     bool bWatchExchangeFolder = true;

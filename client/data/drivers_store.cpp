@@ -22,8 +22,6 @@ TDriversStore::TDriversStore(TdmData& dm, QObject* parent)
 bool TDriversStore::Load(const TDriversQuery& query) {
     if (IsLoading() && query == m_loadingQuery)
         return false;
-    if (m_request)
-        m_request->Cancel();
     m_query = m_loadingQuery = query;
     const int generation = BeginLoad();
     auto load = std::make_shared<TLoad>();
@@ -63,7 +61,7 @@ void TDriversStore::LoadTotals(int generation, std::shared_ptr<TLoad> load) {
         LoadVehicles(generation, load);
         return;
     }
-    m_request = QueryAgent<TTWTotalWorkingTime>(
+    Track(QueryAgent<TTWTotalWorkingTime>(
         m_dm.AgentSetup(),
         WorkingTimeQuery(keys, load->query.fromDay, load->query.toDay, bSoapAttachment), this,
         [this, generation, load](TCallResult<TTTWArrayOfTotalWorkingTime> r) {
@@ -92,7 +90,7 @@ void TDriversStore::LoadTotals(int generation, std::shared_ptr<TLoad> load) {
                     load->next->totals = m_snapshot->totals;
             }
             LoadVehicles(generation, load);
-        });
+        }));
 }
 
 void TDriversStore::LoadVehicles(int generation, std::shared_ptr<TLoad> load) {
@@ -188,12 +186,6 @@ void TDriversStore::Publish(int generation, std::shared_ptr<TLoad> load) {
     // Without this period's totals the figures shown are the last good ones
     // (or dashes): the view says so.
     EndLoad(generation, load->failure.isEmpty(), load->failure);
-}
-
-void TDriversStore::Cancel() {
-    if (m_request)
-        m_request->Cancel();
-    TStore::Cancel();
 }
 
 void TDriversStore::LoadGroups(QObject* receiver, std::function<void(TTTWDriverGroupList)> done) {

@@ -52,7 +52,6 @@ public:
     // this returns false.
     bool Load(const TDriversQuery& query);
     bool Refresh() override { return Load(m_query); }
-    void Cancel() override;
     // The period of the next refresh, without loading.
     void SetQuery(const TDriversQuery& query) { m_query = query; }
     const TDriversQuery& Query() const { return m_query; }
@@ -89,7 +88,6 @@ private:
     TdmData& m_dm;
     TDriversQuery m_query, m_loadingQuery;
     std::shared_ptr<const TDriversSnapshot> m_snapshot;
-    QPointer<TAgentRequest> m_request;
     int m_vehiclesCounter = 0;
 };
 

@@ -1,15 +1,25 @@
 #include "data/refresh.h"
 
+#include "data/agent_request.h"
+
 namespace data {
 
 void TStore::Cancel() {
+    if (m_request)
+        m_request->Cancel();
     if (!m_loading)
         return;
     ++m_generation;
     m_loading = false;
 }
 
+void TStore::Track(TAgentRequest* request) {
+    m_request = request;
+}
+
 int TStore::BeginLoad() {
+    if (m_request)
+        m_request->Cancel();
     m_loading = true;
     return ++m_generation;
 }

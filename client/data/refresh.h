@@ -11,12 +11,15 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <array>
 
 namespace data {
+
+class TAgentRequest;
 
 class TStore : public QObject {
     Q_OBJECT
@@ -26,8 +29,9 @@ public:
     // Loads again with the store's current inputs; false (and nothing
     // started) while a load is running.
     virtual bool Refresh() = 0;
-    // Drops the load in progress, if any: nothing more comes of it.
-    virtual void Cancel();
+    // Drops the load in progress, if any: nothing more comes of it, and its
+    // agent request is stopped.
+    void Cancel();
 
     bool IsLoading() const { return m_loading; }
     // The last load failed: what is kept dates from LastSuccess().
@@ -42,13 +46,17 @@ signals:
     void failed(const QString& reason);
 
 protected:
-    // A new load: its generation, which every answer checks.
+    // A new load: its generation, which every answer checks. The agent
+    // request of a load it supersedes is stopped.
     int BeginLoad();
+    // The agent request the current load waits for.
+    void Track(TAgentRequest* request);
     bool IsCurrent(int generation) const { return m_loading && generation == m_generation; }
     // Ends the current load (the store has emitted `loaded` when ok).
     void EndLoad(int generation, bool ok, const QString& reason = QString());
 
 private:
+    QPointer<TAgentRequest> m_request;
     int m_generation = 0;
     bool m_loading = false;
     bool m_stale = false;

@@ -43,7 +43,7 @@ bool TUnitsStore::Refresh() {
 
 void TUnitsStore::LoadPositions(int generation, TRMSArrayOfUnitDetail details) {
     auto shared = std::make_shared<TRMSArrayOfUnitDetail>(std::move(details));
-    m_request = QueryAgent<TRMSUnitLocationData>(
+    Track(QueryAgent<TRMSUnitLocationData>(
         m_dm.AgentSetup(), UnitsAndLastLocationsQuery(), this,
         [this, generation, shared](TCallResult<TRMSArrayOfUnitLocation> r) {
             if (!IsCurrent(generation))
@@ -77,13 +77,7 @@ void TUnitsStore::LoadPositions(int generation, TRMSArrayOfUnitDetail details) {
             m_snapshot = std::move(next);
             emit loaded(m_snapshot);
             EndLoad(generation, true);
-        });
-}
-
-void TUnitsStore::Cancel() {
-    if (m_request)
-        m_request->Cancel();
-    TStore::Cancel();
+        }));
 }
 
 std::optional<TRMSUnitLocationData> TUnitsStore::ByIndex(int i) const {

@@ -33,7 +33,6 @@ public:
     TUnitsStore(TdmData& dm, QObject* parent = nullptr);
 
     bool Refresh() override;
-    void Cancel() override;
 
     std::shared_ptr<const TUnitsSnapshot> Snapshot() const { return m_snapshot; }
     // The ids of all units, from the first load that brought any.
@@ -59,7 +58,6 @@ private:
     TdmData& m_dm;
     std::shared_ptr<const TUnitsSnapshot> m_snapshot;
     std::vector<int> m_unitIds;
-    QPointer<TAgentRequest> m_request;
 };
 
 } // namespace data

@@ -5,6 +5,7 @@
 // row identity across refreshes.
 
 #include "core/drivers.h"
+#include "drivers_fixtures.h"
 
 #include "localtime.h"
 
@@ -17,27 +18,10 @@ using namespace tarv;
 
 namespace {
 
-constexpr double kHour = 1.0 / 24;
-constexpr double kMinute = 1.0 / 1440;
-
-TTTWDriver Driver(const QString& no, const QString& name, int code = 0,
-                  const QString& description = QString()) {
-    TTTWDriver d;
-    d.FsDriverNo = no;
-    d.FsName1 = name;
-    d.FiCurrentWorktate = code;
-    d.FsDescription = description;
-    return d;
-}
-
-TTWTotalWorkingTime Totals(const QString& no, double driving, double working, double standBy) {
-    TTWTotalWorkingTime t;
-    t.FsDriverNo = no;
-    t.FdDriving = driving;
-    t.FdWorking = working;
-    t.FdStandBy = standBy;
-    return t;
-}
+using fixtures::Driver;
+using fixtures::kHour;
+using fixtures::kMinute;
+using fixtures::Totals;
 
 } // namespace
 

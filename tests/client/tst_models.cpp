@@ -3,6 +3,7 @@
 // change.
 #include "core/alerts.h"
 #include "core/drivers.h"
+#include "drivers_fixtures.h"
 #include "views/alerts_view.h"
 #include "views/drivers_model.h"
 
@@ -18,24 +19,15 @@ using namespace tarv;
 
 namespace {
 
-constexpr double kHour = 1.0 / 24;
+using fixtures::kHour;
+using fixtures::Totals;
 
+// A driver in his own vehicle ("V" + his number), so the vehicle column has
+// values to sort.
 TTTWDriver Driver(const QString& no, const QString& name, int code = 0) {
-    TTTWDriver d;
-    d.FsDriverNo = no;
-    d.FsName1 = name;
-    d.FiCurrentWorktate = code;
+    TTTWDriver d = fixtures::Driver(no, name, code);
     d.FsObjectNo = QStringLiteral("V") + no;
     return d;
-}
-
-TTWTotalWorkingTime Totals(const QString& no, double driving, double working, double standBy) {
-    TTWTotalWorkingTime t;
-    t.FsDriverNo = no;
-    t.FdDriving = driving;
-    t.FdWorking = working;
-    t.FdStandBy = standBy;
-    return t;
 }
 
 // A few drivers with ties, missing totals and names that differ only in
