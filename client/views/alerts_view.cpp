@@ -339,7 +339,6 @@ void TAlertsView::DoViewAlerts() {
 void TAlertsView::DoDisplayAlerts() {
     Trace(QStringLiteral("DoDisplayAlerts"), QStringLiteral("#1"));
     panLoadingAlert->hide();
-    slabStale->Update();
     if (!dm)
         return;
     try {

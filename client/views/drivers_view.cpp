@@ -477,7 +477,6 @@ void TDriversView::DoViewDrivers() {
         dm->DoTrace(QStringLiteral("DoDisplayDrivers"),
                     QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
     }
-    slabStale->Update();
 }
 
 void TDriversView::ColumnClick(int column) {
