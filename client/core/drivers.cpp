@@ -363,10 +363,10 @@ TDrivingLimits DrivingPeriodLimits(const TTWArrayOfWorkingTimesAlertConfig& rule
     if (rule == rules.end() || !rule->FbPushAlertToDriver)
         return limits;
     limits.warning = rule->FiValue1;
-    // Without "CC" in the account's text the backend applies the regulation's
-    // own maximum: so does the colour.
-    limits.alert = RegulationValue(regulation, QStringLiteral("CC"))
-                       .value_or(TTWWorkingTimeParams().maxContinuousDriving);
+    // Only a "CC" written in the account's regulation turns the cell red;
+    // without one the alert limit stays unset and only the warning colours.
+    if (const std::optional<int> cc = RegulationValue(regulation, QStringLiteral("CC")))
+        limits.alert = *cc;
     return limits;
 }
 

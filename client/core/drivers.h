@@ -150,7 +150,8 @@ struct TDrivingLimits {
     bool operator==(const TDrivingLimits&) const = default;
 };
 // The continuous-driving limits: from the first rule of type 0 when it
-// warns the driver, its value 1 and the regulation's "CC".
+// warns the driver, its value 1 and the regulation's "CC" (the alert limit
+// stays unset when the regulation has no "CC").
 TDrivingLimits DrivingPeriodLimits(const tarv::TTWArrayOfWorkingTimesAlertConfig& rules,
                                    const QString& regulation);
 

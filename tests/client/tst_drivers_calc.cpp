@@ -312,9 +312,12 @@ private slots:
         QTest::addColumn<int>("warning");
         QTest::addColumn<int>("alert");
         QTest::newRow("rule and CC") << true << true << "P1=45;CC=260;TC=360" << 240 << 260;
+        // Without a "CC" only the warning limit applies: the cell can turn
+        // yellow, never red.
         QTest::newRow("CC after an empty element is not read")
-            << true << true << "P1=45;;CC=200" << 240 << 270;
-        QTest::newRow("no regulation text") << true << true << "" << 240 << 270;
+            << true << true << "P1=45;;CC=200" << 240 << INT_MAX;
+        QTest::newRow("regulation without CC") << true << true << "P1=45;TC=360" << 240 << INT_MAX;
+        QTest::newRow("no regulation text") << true << true << "" << 240 << INT_MAX;
         QTest::newRow("rule that does not alert")
             << true << false << "CC=260" << INT_MAX << INT_MAX;
         QTest::newRow("no rule") << false << true << "CC=260" << INT_MAX << INT_MAX;
