@@ -13,6 +13,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev qt6-5compat-dev
   libgl-dev
+  # Qt's own texts (standard buttons, file dialogs) in the interface's
+  # language: qtbase_fr.qm
+  qt6-translations-l10n
   # SOAP, HTTP/SMTP, secrets
   gsoap libgsoap-dev libssl-dev libcurl4-openssl-dev libsodium-dev
   # map library bundled into the map page
