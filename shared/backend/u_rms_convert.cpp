@@ -2,6 +2,8 @@
 
 #include "soapH.h"
 
+#include <mutex>
+
 namespace tarv {
 
 QString FromWireText(const std::string& s) {
@@ -9,6 +11,30 @@ QString FromWireText(const std::string& s) {
 }
 std::string ToWireText(const QString& s) {
     return s.toStdString();
+}
+
+namespace {
+
+std::mutex g_noticeLock;
+std::function<void(const QString&)> g_noticeHandler;
+
+} // namespace
+
+void SetWireNoticeHandler(std::function<void(const QString&)> handler) {
+    std::lock_guard lock(g_noticeLock);
+    g_noticeHandler = std::move(handler);
+}
+
+void WireNotice(const QString& text) {
+    std::function<void(const QString&)> handler;
+    {
+        std::lock_guard lock(g_noticeLock);
+        handler = g_noticeHandler;
+    }
+    if (handler)
+        handler(text);
+    else
+        qWarning("%s", qPrintable(text));
 }
 
 namespace {
@@ -28,8 +54,8 @@ void Put(std::string& w, const QString& v) {
 void Put(time_t& w, const QDateTime& v) {
     w = v.isValid() ? time_t(v.toSecsSinceEpoch()) : 0;
 }
-void Put(ualert__TRMSAlertType& w, TRMSAlertType v) {
-    w = static_cast<ualert__TRMSAlertType>(v);
+void Put(std::string& w, TRMSAlertType v) {
+    w = AlertTypeName(v).toStdString();
 }
 
 void Get(int& v, int w) {
@@ -47,10 +73,21 @@ void Get(QString& v, const std::string& w) {
 void Get(QDateTime& v, time_t w) {
     v = w ? QDateTime::fromSecsSinceEpoch(w, Qt::UTC) : QDateTime();
 }
-void Get(TRMSAlertType& v, ualert__TRMSAlertType w) {
-    const int i = static_cast<int>(w);
-    v = (i >= 0 && i <= static_cast<int>(TRMSAlertType::atNA)) ? static_cast<TRMSAlertType>(i)
-                                                               : TRMSAlertType::atUnknown;
+// A name this program does not know (a newer backend) is read as atUnknown
+// and reported; the record and the rest of the answer are kept. A number is
+// taken as the enumeration's ordinal, as some toolkits send it.
+void Get(TRMSAlertType& v, const std::string& w) {
+    const QString name = QString::fromStdString(w).trimmed();
+    v = AlertTypeFromName(name);
+    if (v != TRMSAlertType::atUnknown || name == QLatin1String("atUnknown") || name.isEmpty())
+        return;
+    bool number = false;
+    const int i = name.toInt(&number);
+    if (number && i >= 0 && i <= static_cast<int>(TRMSAlertType::atNA)) {
+        v = static_cast<TRMSAlertType>(i);
+        return;
+    }
+    WireNotice(QStringLiteral("Type d'alerte inconnu \"%1\" lu comme atUnknown").arg(name));
 }
 
 template <class Item> Item** NewPointerArray(struct soap* soap, size_t n) {
@@ -79,15 +116,15 @@ template <class Item> Item** NewPointerArray(struct soap* soap, size_t n) {
 TARV_ALL_RECORDS(TARV_CONVERT_RECORD)
 
 #define TARV_CONVERT_ARRAY(p, A, ip, T)                                                            \
-    p##__##A* ToWire(struct soap* soap, const A& v) {                                              \
-        p##__##A* w = soap_new_##p##__##A(soap);                                                   \
+    enc_##A* ToWire(struct soap* soap, const A& v) {                                               \
+        enc_##A* w = soap_new_enc_##A(soap);                                                       \
         w->__size = int(v.size());                                                                 \
         w->__ptr = NewPointerArray<ip##__##T>(soap, v.size());                                     \
         for (size_t i = 0; i < v.size(); ++i)                                                      \
             w->__ptr[i] = ToWire(soap, v[i]);                                                      \
         return w;                                                                                  \
     }                                                                                              \
-    A FromWire(const p##__##A* w) {                                                                \
+    A FromWire(const enc_##A* w) {                                                                 \
         A v;                                                                                       \
         if (!w || !w->__ptr)                                                                       \
             return v;                                                                              \
@@ -98,8 +135,8 @@ TARV_ALL_RECORDS(TARV_CONVERT_RECORD)
     }
 TARV_ALL_RECORD_ARRAYS(TARV_CONVERT_ARRAY)
 
-uconst__TRMSArrayOfId* ToWireIds(struct soap* soap, const TRMSArrayOfId& v) {
-    auto* w = soap_new_uconst__TRMSArrayOfId(soap);
+enc_TRMSArrayOfId* ToWireIds(struct soap* soap, const TRMSArrayOfId& v) {
+    auto* w = soap_new_enc_TRMSArrayOfId(soap);
     w->__size = int(v.size());
     w->__ptr = static_cast<int*>(soap_malloc(soap, sizeof(int) * (v.size() ? v.size() : 1)));
     for (size_t i = 0; i < v.size(); ++i)
@@ -107,15 +144,15 @@ uconst__TRMSArrayOfId* ToWireIds(struct soap* soap, const TRMSArrayOfId& v) {
     return w;
 }
 
-TRMSArrayOfId FromWire(const uconst__TRMSArrayOfId* w) {
+TRMSArrayOfId FromWire(const enc_TRMSArrayOfId* w) {
     TRMSArrayOfId v;
     if (w && w->__ptr)
         v.assign(w->__ptr, w->__ptr + w->__size);
     return v;
 }
 
-uconst__TRMSArrayOfString* ToWireStrings(struct soap* soap, const TRMSArrayOfString& v) {
-    auto* w = soap_new_uconst__TRMSArrayOfString(soap);
+enc_TRMSArrayOfString* ToWireStrings(struct soap* soap, const TRMSArrayOfString& v) {
+    auto* w = soap_new_enc_TRMSArrayOfString(soap);
     w->__size = int(v.size());
     w->__ptr = soap_new_std__string(soap, v.isEmpty() ? 1 : int(v.size()));
     for (qsizetype i = 0; i < v.size(); ++i)
@@ -123,7 +160,7 @@ uconst__TRMSArrayOfString* ToWireStrings(struct soap* soap, const TRMSArrayOfStr
     return w;
 }
 
-TRMSArrayOfString FromWire(const uconst__TRMSArrayOfString* w) {
+TRMSArrayOfString FromWire(const enc_TRMSArrayOfString* w) {
     TRMSArrayOfString v;
     if (w && w->__ptr)
         for (int i = 0; i < w->__size; ++i)

@@ -7,6 +7,8 @@
 #include "soapStub.h"
 #include "u_rms_records.h"
 
+#include <functional>
+
 namespace tarv {
 
 #define TARV_CONVERT_DECL(p, T)                                                                    \
@@ -16,15 +18,21 @@ TARV_ALL_RECORDS(TARV_CONVERT_DECL)
 #undef TARV_CONVERT_DECL
 
 #define TARV_CONVERT_ARRAY_DECL(p, A, ip, T)                                                       \
-    p##__##A* ToWire(struct soap* soap, const A& v);                                               \
-    A FromWire(const p##__##A* w);
+    enc_##A* ToWire(struct soap* soap, const A& v);                                                \
+    A FromWire(const enc_##A* w);
 TARV_ALL_RECORD_ARRAYS(TARV_CONVERT_ARRAY_DECL)
 #undef TARV_CONVERT_ARRAY_DECL
 
-uconst__TRMSArrayOfId* ToWireIds(struct soap* soap, const TRMSArrayOfId& v);
-TRMSArrayOfId FromWire(const uconst__TRMSArrayOfId* w);
-uconst__TRMSArrayOfString* ToWireStrings(struct soap* soap, const TRMSArrayOfString& v);
-TRMSArrayOfString FromWire(const uconst__TRMSArrayOfString* w);
+enc_TRMSArrayOfId* ToWireIds(struct soap* soap, const TRMSArrayOfId& v);
+TRMSArrayOfId FromWire(const enc_TRMSArrayOfId* w);
+enc_TRMSArrayOfString* ToWireStrings(struct soap* soap, const TRMSArrayOfString& v);
+TRMSArrayOfString FromWire(const enc_TRMSArrayOfString* w);
+
+// What the converters noticed in an answer and kept going (an unknown
+// enumeration name): given to the handler, from the thread that converts;
+// without one, to qWarning.
+void SetWireNoticeHandler(std::function<void(const QString&)> handler);
+void WireNotice(const QString& text);
 
 QString FromWireText(const std::string& s);
 std::string ToWireText(const QString& s);

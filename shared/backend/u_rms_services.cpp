@@ -81,15 +81,52 @@ template <class P> struct CallScope {
     ~CallScope() { proxy.destroy(); }
 };
 
+// A failed call is reported with the fault's own message (the server's
+// faultstring, or gSOAP's text for a transport error), not gSOAP's printed
+// fault wrapper: the message is what the journal and the user see.
 template <class P> void Check(P& proxy, int rc) {
     if (rc == SOAP_OK)
         return;
-    char buf[1024] = {};
-    soap_sprint_fault(proxy.soap, buf, sizeof buf);
-    QString text = QString::fromUtf8(buf).trimmed();
+    soap_set_fault(proxy.soap);
+    QString text = QString::fromUtf8(soap_fault_string(proxy.soap)).trimmed();
     if (text.isEmpty())
         text = QStringLiteral("SOAP error %1").arg(rc);
     throw ESoapFault(text);
+}
+
+// The attachment named by an href, when it is its Content-Location: the
+// same text, or one of them the other's last path segments (a location
+// given relative to the message's base).
+bool LocationMatches(const char* href, const char* location) {
+    const QByteArray h = QByteArray(href).trimmed(), l = QByteArray(location).trimmed();
+    if (h.isEmpty() || l.isEmpty())
+        return false;
+    return h == l || l.endsWith('/' + h) || h.endsWith('/' + l);
+}
+
+// Some servers name their attachments by Content-Location rather than
+// Content-ID. gSOAP resolves only the latter, and fails the call for a
+// reference it could not resolve once the whole message is read. The
+// parts are all there by then: resolve the rest by location and keep the
+// answer; a reference that names no part at all still fails the call.
+int ResolveByLocation(struct soap* soap, int rc) {
+    if ((rc != SOAP_DIME_HREF && rc != SOAP_MIME_HREF) || !soap->xlist)
+        return rc;
+    for (soap_xlist* x = soap->xlist; x; x = x->next) {
+        const soap_multipart* part = nullptr;
+        for (const soap_multipart* c = soap->mime.list; c && !part; c = c->next)
+            if (c->location && LocationMatches(x->id, c->location))
+                part = c;
+        if (!part)
+            return rc;
+        *x->ptr = reinterpret_cast<unsigned char*>(const_cast<char*>(part->ptr));
+        *x->size = int(part->size);
+        *x->type = const_cast<char*>(part->type);
+        if (x->options)
+            *x->options = const_cast<char*>(part->options ? part->options : part->description);
+    }
+    soap->error = SOAP_OK;
+    return SOAP_OK;
 }
 
 QByteArray Attachment(const xsd__base64Binary* b) {
@@ -154,8 +191,15 @@ struct TZazeServices::Impl {
     }
 };
 
+// gSOAP refuses an array of more than 100,000 items by default and the
+// whole answer with it; a fleet's positions or a month of activities can
+// exceed that, so the limit is the memory, not a count.
+constexpr size_t kMaxItems = size_t(1) << 30;
+
 TZazeServices::TZazeServices(bool agent) : d(std::make_unique<Impl>()) {
     d->agent = agent;
+    d->ForEachBackendProxy(
+        [](const char*, struct soap* soap, const char*&) { soap->maxoccurs = kMaxItems; });
 }
 
 TZazeServices::~TZazeServices() = default;
@@ -300,25 +344,25 @@ inline QString FromWireResult(const std::string& r) {
 // IRMSUNIT
 
 TRMSArrayOfFleetUnit TZazeServices::GetFleetUnitsFromAccount(const TRMSSession& s){
-    TARV_SIMPLE_CALL(unit, IRMSUNITProxy, ufleet__TRMSArrayOfFleetUnit*,
+    TARV_SIMPLE_CALL(unit, IRMSUNITProxy, enc_TRMSArrayOfFleetUnit*,
                      p.GetFleetUnitsFromAccount(ToWire(p.soap, s), r))}
 
 TRMSArrayOfId TZazeServices::GetUnitsIdFromFleetUnit(const TRMSSession& s, int fleetId){
-    TARV_SIMPLE_CALL(unit, IRMSUNITProxy, uconst__TRMSArrayOfId*,
+    TARV_SIMPLE_CALL(unit, IRMSUNITProxy, enc_TRMSArrayOfId*,
                      p.GetUnitsIdFromFleetUnit(ToWire(p.soap, s), fleetId, r))}
 
 TRMSArrayOfUnitDetail TZazeServices::GetUnitsDetail(const TRMSSession& s){
-    TARV_SIMPLE_CALL(unit, IRMSUNITProxy, uudet__TRMSArrayOfUnitDetail*,
+    TARV_SIMPLE_CALL(unit, IRMSUNITProxy, enc_TRMSArrayOfUnitDetail*,
                      p.GetUnitsDetail(ToWire(p.soap, s), r))}
 
 TRMSArrayOfEntretien TZazeServices::GetEntretiens(const TRMSSession& s){
-    TARV_SIMPLE_CALL(unit, IRMSUNITProxy, uunit__TRMSArrayOfEntretien*,
+    TARV_SIMPLE_CALL(unit, IRMSUNITProxy, enc_TRMSArrayOfEntretien*,
                      p.GetEntretiens(ToWire(p.soap, s), r))}
 
 // IRMSTRACKING
 
 TRMSArrayOfUnitLocation TZazeServices::GetUnitsAndLastLocations(const TRMSSession& s){
-    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, uunit__TRMSArrayOfUnitLocation*,
+    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, enc_TRMSArrayOfUnitLocation*,
                      p.GetUnitsAndLastLocations(ToWire(p.soap, s), r))}
 
 std::optional<TTTWWorkingTimes> TZazeServices::TTWGetLastDetailWorkingTime(const TRMSSession& s,
@@ -377,13 +421,13 @@ int TZazeServices::DeleteUnitAndGroupAndDetail(int unitId){
     TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, int, p.DeleteUnitAndGroupAndDetail(unitId, r))}
 
 TRMSArrayOfUnit TZazeServices::GetUnits(){
-    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, uunit__TRMSArrayOfUnit*, p.GetUnits(r))}
+    TARV_SIMPLE_CALL(trk, IRMSTRACKINGProxy, enc_TRMSArrayOfUnit*, p.GetUnits(r))}
 
 // IRMSTRACKINGEx
 
 TTTWArrayOfTotalWorkingTime TZazeServices::TTWGetWorkingTimeFromDrivers(
     const TRMSSession& s, double dtFrom, double dtTo, const TRMSArrayOfString& drivers) {
-    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, utw__TTTWArrayOfTotalWorkingTime*,
+    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, enc_TTTWArrayOfTotalWorkingTime*,
                      p.TTWGetWorkingTimeFromDrivers(ToWire(p.soap, s), dtFrom, dtTo,
                                                     ToWireStrings(p.soap, drivers), r))
 }
@@ -393,7 +437,7 @@ TTTWArrayOfTotalWorkingTime TZazeServices::TTWGetWorkingTimeFromDrivers(
     auto& p = d->member;                                                                           \
     CallScope<Proxy> scope{p};                                                                     \
     Response r;                                                                                    \
-    Check(p, call);                                                                                \
+    Check(p, ResolveByLocation(p.soap, call));                                                     \
     items = Attachment(r.items);                                                                   \
     return r.return_;
 
@@ -406,7 +450,7 @@ int TZazeServices::TTWGetWorkingTimeFromDriversSA(const TRMSSession& s, double d
 
 TTTWArrayOfWorkingTimes TZazeServices::DoTTWGetDetailWorkingTimeFromDrivers(
     const TRMSSession& s, const QString& no, const QString& like, double dtFrom, double dtTo) {
-    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, utw__TTTWArrayOfWorkingTimes*,
+    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, enc_TTTWArrayOfWorkingTimes*,
                      p.DoTTWGetDetailWorkingTimeFromDrivers(ToWire(p.soap, s), no.toStdString(),
                                                             like.toStdString(), dtFrom, dtTo, r))
 }
@@ -422,7 +466,7 @@ int TZazeServices::DoTTWGetDetailWorkingTimeFromDriversSA(const TRMSSession& s, 
 TTTWArrayOfWorkingTimesAlerts TZazeServices::TTWGetWorkingTimesAlerts(
     const TRMSSession& s, int accountId, const TRMSArrayOfString& drivers, double dtFrom,
     double dtTo) {
-    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, utw__TTTWArrayOfWorkingTimesAlerts*,
+    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, enc_TTTWArrayOfWorkingTimesAlerts*,
                      p.TTWGetWorkingTimesAlerts(ToWire(p.soap, s), accountId,
                                                 ToWireStrings(p.soap, drivers), dtFrom, dtTo, r))
 }
@@ -440,7 +484,7 @@ TRMSArrayOfMessages TZazeServices::GetMessagesFromUnitsEx(const TRMSSession& s,
                                                           double dtTo, int iNbMaxMsg,
                                                           double dtLastModif,
                                                           const TRMSArrayOfId& statusIds){
-    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, uconst__TRMSArrayOfMessages*,
+    TARV_SIMPLE_CALL(trkx, IRMSTRACKINGExProxy, enc_TRMSArrayOfMessages*,
                      p.GetMessagesFromUnitsEx(ToWire(p.soap, s), ToWireIds(p.soap, ids), dtFrom,
                                               dtTo, iNbMaxMsg, dtLastModif,
                                               ToWireIds(p.soap, statusIds), r))}
@@ -449,7 +493,7 @@ TRMSArrayOfTrip TZazeServices::GetDetailTripFromVehicle(const TRMSSession& s,
                                                         const TRMSArrayOfId& vehiIds, double dtFrom,
                                                         double dtTo) {
     TARV_SIMPLE_CALL(
-        trkx, IRMSTRACKINGExProxy, utrip__TRMSArrayOfTrip*,
+        trkx, IRMSTRACKINGExProxy, enc_TRMSArrayOfTrip*,
         p.GetDetailTripFromVehicle(ToWire(p.soap, s), ToWireIds(p.soap, vehiIds), dtFrom, dtTo, r))
 }
 
@@ -469,7 +513,7 @@ int TZazeServices::GetUnReadMsg(const TRMSSession& s, double dtFrom, double dtTo
 
 TRMSArrayOfAlert TZazeServices::GetAlertsUnacqByDateEx(const TRMSSession& s, double dtBegin,
                                                        double dtEnd) {
-    TARV_SIMPLE_CALL(alert, IRMSALERTProxy, ualert__TRMSArrayOfAlert*,
+    TARV_SIMPLE_CALL(alert, IRMSALERTProxy, enc_TRMSArrayOfAlert*,
                      p.GetAlertsUnacqByDateEx(ToWire(p.soap, s), dtBegin, dtEnd, r))
 }
 
@@ -478,7 +522,7 @@ int TZazeServices::AcqAlert(const TRMSSession& s, int alertId){
 
 TTWArrayOfWorkingTimesAlertConfig TZazeServices::TTWGetWorkingTimesAlertConfig(int accountId,
                                                                                bool onlyActive) {
-    TARV_SIMPLE_CALL(alert, IRMSALERTProxy, utw__TTWArrayOfWorkingTimesAlertConfig*,
+    TARV_SIMPLE_CALL(alert, IRMSALERTProxy, enc_TTWArrayOfWorkingTimesAlertConfig*,
                      p.TTWGetWorkingTimesAlertConfig(accountId, onlyActive, r))
 }
 
@@ -496,16 +540,16 @@ int TZazeServices::GetNbAlertsByDateAndType(int accountId, double dtBegin, doubl
 // IRMSOPERATION
 
 TRMSArrayOfProfileSendingMission TZazeServices::GetProfilesSendingMission(const TRMSSession& s){
-    TARV_SIMPLE_CALL(ope, IRMSOPERATIONProxy, upsm__TRMSArrayOfProfileSendingMission*,
+    TARV_SIMPLE_CALL(ope, IRMSOPERATIONProxy, enc_TRMSArrayOfProfileSendingMission*,
                      p.GetProfilesSendingMission(ToWire(p.soap, s), r))}
 
 TRMSArrayOfOperationType TZazeServices::GetOperationTypesEx(const TRMSSession& s){
-    TARV_SIMPLE_CALL(ope, IRMSOPERATIONProxy, uopetype__TRMSArrayOfOperationType*,
+    TARV_SIMPLE_CALL(ope, IRMSOPERATIONProxy, enc_TRMSArrayOfOperationType*,
                      p.GetOperationTypesEx(ToWire(p.soap, s), r))}
 
 TRMSArrayOfOperation TZazeServices::GetOperationsWithCriteriaEx(const TRMSSession& s,
                                                                 const QString& sCriteria) {
-    TARV_SIMPLE_CALL(ope, IRMSOPERATIONProxy, uope__TRMSArrayOfOperation*,
+    TARV_SIMPLE_CALL(ope, IRMSOPERATIONProxy, enc_TRMSArrayOfOperation*,
                      p.GetOperationsWithCriteriaEx(ToWire(p.soap, s), sCriteria.toStdString(), r))
 }
 

@@ -199,7 +199,7 @@ int SetAccount(uconst__TRMSSession* Session, uacc__TRMSAccountData* value, int& 
 // IRMSUNIT
 TARV_SIM_SERVICE(IRMSUNIT)
 int GetFleetUnitsFromAccount(uconst__TRMSSession* Session,
-                             ufleet__TRMSArrayOfFleetUnit*& r) override {
+                             enc_TRMSArrayOfFleetUnit*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -207,7 +207,7 @@ int GetFleetUnitsFromAccount(uconst__TRMSSession* Session,
     return SOAP_OK;
 }
 int GetUnitsIdFromFleetUnit(uconst__TRMSSession* Session, int FleetId,
-                            uconst__TRMSArrayOfId*& r) override {
+                            enc_TRMSArrayOfId*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -218,14 +218,14 @@ int GetUnitsIdFromFleetUnit(uconst__TRMSSession* Session, int FleetId,
     r = tarv::ToWireIds(soap, ids);
     return SOAP_OK;
 }
-int GetUnitsDetail(uconst__TRMSSession* Session, uudet__TRMSArrayOfUnitDetail*& r) override {
+int GetUnitsDetail(uconst__TRMSSession* Session, enc_TRMSArrayOfUnitDetail*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
     r = tarv::ToWire(soap, Sim().store.UnitDetails(c->accountId));
     return SOAP_OK;
 }
-int GetEntretiens(uconst__TRMSSession* Session, uunit__TRMSArrayOfEntretien*& r) override {
+int GetEntretiens(uconst__TRMSSession* Session, enc_TRMSArrayOfEntretien*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -238,7 +238,7 @@ int GetEntretiens(uconst__TRMSSession* Session, uunit__TRMSArrayOfEntretien*& r)
 // IRMSOPERATION
 TARV_SIM_SERVICE(IRMSOPERATION)
 int GetProfilesSendingMission(uconst__TRMSSession* Session,
-                              upsm__TRMSArrayOfProfileSendingMission*& r) override {
+                              enc_TRMSArrayOfProfileSendingMission*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -246,7 +246,7 @@ int GetProfilesSendingMission(uconst__TRMSSession* Session,
     return SOAP_OK;
 }
 int GetOperationTypesEx(uconst__TRMSSession* Session,
-                        uopetype__TRMSArrayOfOperationType*& r) override {
+                        enc_TRMSArrayOfOperationType*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -254,7 +254,7 @@ int GetOperationTypesEx(uconst__TRMSSession* Session,
     return SOAP_OK;
 }
 int GetOperationsWithCriteriaEx(uconst__TRMSSession* Session, const std::string& sCriteria,
-                                uope__TRMSArrayOfOperation*& r) override {
+                                enc_TRMSArrayOfOperation*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -314,7 +314,7 @@ int LoginClient(const std::string& sUser, const std::string& sPassword,
 // ZAZEPlanning: the planning items travel as packed operation records.
 TARV_SIM_SERVICE(ZAZEPlanning)
 int XGetPlanningItems(uconst__TRMSSession* Session, int /*SceId*/, double dtFrom, double dtTo,
-                      uconst__TRMSArrayOfId* UnitIds, zpln__XGetPlanningItemsResponse& r) override {
+                      enc_TRMSArrayOfId* UnitIds, zpln__XGetPlanningItemsResponse& r) override {
     const auto c = Resolve(Session);
     r.items = nullptr;
     if (!c) {
@@ -359,8 +359,8 @@ int XGetPlanningItemsNoDispatched(uconst__TRMSSession* Session, int /*iGroupId*/
 // IRMSTRACKINGEx
 TARV_SIM_SERVICE(IRMSTRACKINGEx)
 int TTWGetWorkingTimeFromDrivers(uconst__TRMSSession* Session, double dtFrom, double dtTo,
-                                 uconst__TRMSArrayOfString* Drivers,
-                                 utw__TTTWArrayOfTotalWorkingTime*& r) override {
+                                 enc_TRMSArrayOfString* Drivers,
+                                 enc_TTTWArrayOfTotalWorkingTime*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -369,7 +369,7 @@ int TTWGetWorkingTimeFromDrivers(uconst__TRMSSession* Session, double dtFrom, do
     return SOAP_OK;
 }
 int TTWGetWorkingTimeFromDriversSA(uconst__TRMSSession* Session, double dtFrom, double dtTo,
-                                   uconst__TRMSArrayOfString* Drivers,
+                                   enc_TRMSArrayOfString* Drivers,
                                    ztrkx__TTWGetWorkingTimeFromDriversSAResponse& r) override {
     const auto c = Resolve(Session);
     r.items = nullptr;
@@ -386,7 +386,7 @@ int TTWGetWorkingTimeFromDriversSA(uconst__TRMSSession* Session, double dtFrom, 
 int DoTTWGetDetailWorkingTimeFromDrivers(uconst__TRMSSession* Session,
                                          const std::string& sDriversNo,
                                          const std::string& sLikeDriversNo, double dtFrom,
-                                         double dtTo, utw__TTTWArrayOfWorkingTimes*& r) override {
+                                         double dtTo, enc_TTTWArrayOfWorkingTimes*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -411,8 +411,8 @@ int DoTTWGetDetailWorkingTimeFromDriversSA(
     return SOAP_OK;
 }
 int TTWGetWorkingTimesAlerts(uconst__TRMSSession* Session, int AccountID,
-                             uconst__TRMSArrayOfString* DriversNo, double dtFrom, double dtTo,
-                             utw__TTTWArrayOfWorkingTimesAlerts*& r) override {
+                             enc_TRMSArrayOfString* DriversNo, double dtFrom, double dtTo,
+                             enc_TTTWArrayOfWorkingTimesAlerts*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -425,7 +425,7 @@ int TTWGetWorkingTimesAlerts(uconst__TRMSSession* Session, int AccountID,
     return SOAP_OK;
 }
 int TTWGetWorkingTimesAlertsSA(uconst__TRMSSession* Session, int AccountID,
-                               uconst__TRMSArrayOfString* DriversNo, double dtFrom, double dtTo,
+                               enc_TRMSArrayOfString* DriversNo, double dtFrom, double dtTo,
                                ztrkx__TTWGetWorkingTimesAlertsSAResponse& r) override {
     const auto c = Resolve(Session);
     r.items = nullptr;
@@ -442,10 +442,10 @@ int TTWGetWorkingTimesAlertsSA(uconst__TRMSSession* Session, int AccountID,
     r.return_ = 0;
     return SOAP_OK;
 }
-int GetMessagesFromUnitsEx(uconst__TRMSSession* Session, uconst__TRMSArrayOfId* ids, double dtFrom,
+int GetMessagesFromUnitsEx(uconst__TRMSSession* Session, enc_TRMSArrayOfId* ids, double dtFrom,
                            double dtTo, int iNbMaxMsg, double dtLastModif,
-                           uconst__TRMSArrayOfId* StatusIds,
-                           uconst__TRMSArrayOfMessages*& r) override {
+                           enc_TRMSArrayOfId* StatusIds,
+                           enc_TRMSArrayOfMessages*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -453,15 +453,15 @@ int GetMessagesFromUnitsEx(uconst__TRMSSession* Session, uconst__TRMSArrayOfId* 
                                                 dtLastModif, tarv::FromWire(StatusIds)));
     return SOAP_OK;
 }
-int GetDetailTripFromVehicle(uconst__TRMSSession* Session, uconst__TRMSArrayOfId* aVehiIds,
-                             double dtFrom, double dtTo, utrip__TRMSArrayOfTrip*& r) override {
+int GetDetailTripFromVehicle(uconst__TRMSSession* Session, enc_TRMSArrayOfId* aVehiIds,
+                             double dtFrom, double dtTo, enc_TRMSArrayOfTrip*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
     r = tarv::ToWire(soap, Sim().store.Trips(tarv::FromWire(aVehiIds), dtFrom, dtTo));
     return SOAP_OK;
 }
-int GetDetailTripFromVehicleSA(uconst__TRMSSession* Session, uconst__TRMSArrayOfId* aVehiIds,
+int GetDetailTripFromVehicleSA(uconst__TRMSSession* Session, enc_TRMSArrayOfId* aVehiIds,
                                double dtFrom, double dtTo,
                                ztrkx__GetDetailTripFromVehicleSAResponse& r) override {
     const auto c = Resolve(Session);
@@ -515,7 +515,7 @@ int ExecuteQuery(uconst__TRMSSession* session, const std::string& sValue, int& r
 // IRMSTRACKING
 TARV_SIM_SERVICE(IRMSTRACKING)
 int GetUnitsAndLastLocations(uconst__TRMSSession* Session,
-                             uunit__TRMSArrayOfUnitLocation*& r) override {
+                             enc_TRMSArrayOfUnitLocation*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -531,7 +531,7 @@ int TTWGetLastDetailWorkingTime(uconst__TRMSSession* Session, const std::string&
     r = a ? tarv::ToWire(soap, *a) : nullptr;
     return SOAP_OK;
 }
-int InsertMessagesEx(uconst__TRMSArrayOfMessages* msgs, int& r) override {
+int InsertMessagesEx(enc_TRMSArrayOfMessages* msgs, int& r) override {
     const double now = tarv::ToTDateTime(QDateTime::currentDateTimeUtc());
     for (TRMSMessageData m : tarv::FromWire(msgs)) {
         if (m.FiStatusId < 0)
@@ -565,7 +565,7 @@ int SendMissionFromOperation(uconst__TRMSSession* Session, int iUnitId, int /*iM
     r = 0;
     return SOAP_OK;
 }
-int DeleteOperations(uconst__TRMSSession* Session, uconst__TRMSArrayOfId* opeIds, int& r) override {
+int DeleteOperations(uconst__TRMSSession* Session, enc_TRMSArrayOfId* opeIds, int& r) override {
     const auto c = Resolve(Session);
     if (!c) {
         r = kInvalidSession;
@@ -604,7 +604,7 @@ int DeleteUnitAndGroupAndDetail(int UnitId, int& r) override {
     r = Sim().store.DeleteUnit(UnitId) ? 0 : 1;
     return SOAP_OK;
 }
-int GetUnits(uunit__TRMSArrayOfUnit*& r) override {
+int GetUnits(enc_TRMSArrayOfUnit*& r) override {
     r = tarv::ToWire(soap, Sim().store.Units(1));
     return SOAP_OK;
 }
@@ -614,7 +614,7 @@ int GetUnits(uunit__TRMSArrayOfUnit*& r) override {
 // IRMSALERT
 TARV_SIM_SERVICE(IRMSALERT)
 int GetAlertsUnacqByDateEx(uconst__TRMSSession* Session, double dtBegin, double dtEnd,
-                           ualert__TRMSArrayOfAlert*& r) override {
+                           enc_TRMSArrayOfAlert*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -633,7 +633,7 @@ int AcqAlert(uconst__TRMSSession* Session, int AlertId, int& r) override {
     return SOAP_OK;
 }
 int TTWGetWorkingTimesAlertConfig(int AccountID, bool bOnlyActiveOnes,
-                                  utw__TTWArrayOfWorkingTimesAlertConfig*& r) override {
+                                  enc_TTWArrayOfWorkingTimesAlertConfig*& r) override {
     r = tarv::ToWire(soap, Sim().store.WtConfigs(AccountID, bOnlyActiveOnes));
     return SOAP_OK;
 }

@@ -170,16 +170,18 @@ class xsd__base64Binary {
     char *options;
 };
 
-enum ualert__TRMSAlertType {
-    atUnknown, atWarning, atAdvise, atInfo, atOperationAdvance, atOperationDelay,
-    atOperationUndone, atPlanningAlertLevel1, atPlanningAlertLevel2, atPlanningAlertLevel3,
-    atPti, atNavigation, atImmobilisation, atUnauthorizedUse, atServiceBegin,
-    atSectorEntrance, atSectorExit, atNA
-};
+// The alert type travels as its enumeration name ("atWarning", ...). It is
+// read as text so that a name this program does not know yet costs one
+// alert its type, not the whole answer; the converter maps it.
+typedef std::string ualert__TRMSAlertType;
 
-class uconst__TRMSArrayOfId { public: int *__ptr; int __size; };
-class uconst__TRMSArrayOfString { public: std::string *__ptr; int __size; };
-class uconst__TRMSArrayOfFloat { public: double *__ptr; int __size; };
+// Arrays are SOAP-encoded (SOAP-ENC:Array with SOAP-ENC:arrayType), as the
+// RPC/encoded contract wants: soapcpp2 encodes a __ptr/__size class that way
+// only when its name has no namespace prefix, hence the enc_ names (the
+// record arrays are declared the same way in zaze_records.gsoap.in).
+class enc_TRMSArrayOfId { public: int *__ptr; int __size; };
+class enc_TRMSArrayOfString { public: std::string *__ptr; int __size; };
+class enc_TRMSArrayOfFloat { public: double *__ptr; int __size; };
 
 #import "zaze_records.h"
 
@@ -198,15 +200,15 @@ int zuser__GetCurrentAccount(uconst__TRMSSession *Session, uacc__TRMSAccountData
 int zorg__SetAccount(uconst__TRMSSession *Session, uacc__TRMSAccountData *value, int &return_);
 
 // IRMSUNIT
-int zunit__GetFleetUnitsFromAccount(uconst__TRMSSession *Session, ufleet__TRMSArrayOfFleetUnit *&return_);
-int zunit__GetUnitsIdFromFleetUnit(uconst__TRMSSession *Session, int FleetId, uconst__TRMSArrayOfId *&return_);
-int zunit__GetUnitsDetail(uconst__TRMSSession *Session, uudet__TRMSArrayOfUnitDetail *&return_);
-int zunit__GetEntretiens(uconst__TRMSSession *Session, uunit__TRMSArrayOfEntretien *&return_);
+int zunit__GetFleetUnitsFromAccount(uconst__TRMSSession *Session, enc_TRMSArrayOfFleetUnit *&return_);
+int zunit__GetUnitsIdFromFleetUnit(uconst__TRMSSession *Session, int FleetId, enc_TRMSArrayOfId *&return_);
+int zunit__GetUnitsDetail(uconst__TRMSSession *Session, enc_TRMSArrayOfUnitDetail *&return_);
+int zunit__GetEntretiens(uconst__TRMSSession *Session, enc_TRMSArrayOfEntretien *&return_);
 
 // IRMSOPERATION
-int zope__GetProfilesSendingMission(uconst__TRMSSession *Session, upsm__TRMSArrayOfProfileSendingMission *&return_);
-int zope__GetOperationTypesEx(uconst__TRMSSession *Session, uopetype__TRMSArrayOfOperationType *&return_);
-int zope__GetOperationsWithCriteriaEx(uconst__TRMSSession *Session, std::string sCriteria, uope__TRMSArrayOfOperation *&return_);
+int zope__GetProfilesSendingMission(uconst__TRMSSession *Session, enc_TRMSArrayOfProfileSendingMission *&return_);
+int zope__GetOperationTypesEx(uconst__TRMSSession *Session, enc_TRMSArrayOfOperationType *&return_);
+int zope__GetOperationsWithCriteriaEx(uconst__TRMSSession *Session, std::string sCriteria, enc_TRMSArrayOfOperation *&return_);
 int zope__AddOperationEx(uconst__TRMSSession *Session, uope__TRMSOperationData *value, struct zope__AddOperationExResponse { int return_; int index_; } &r);
 int zope__SetProfileSendingMissionFromOperation(uconst__TRMSSession *Session, int opeid, int psmid, int &return_);
 
@@ -214,20 +216,20 @@ int zope__SetProfileSendingMissionFromOperation(uconst__TRMSSession *Session, in
 int zcli__LoginClient(std::string sUser, std::string sPassword, uconst__TRMSSession *&return_);
 
 // ZAZEPlanning
-int zpln__XGetPlanningItems(uconst__TRMSSession *Session, int SceId, double dtFrom, double dtTo, uconst__TRMSArrayOfId *UnitIds, struct zpln__XGetPlanningItemsResponse { int return_; xsd__base64Binary *items; } &r);
+int zpln__XGetPlanningItems(uconst__TRMSSession *Session, int SceId, double dtFrom, double dtTo, enc_TRMSArrayOfId *UnitIds, struct zpln__XGetPlanningItemsResponse { int return_; xsd__base64Binary *items; } &r);
 int zpln__XGetPlanningItemsSubContractors(uconst__TRMSSession *Session, int iGroupId, struct zpln__XGetPlanningItemsSubContractorsResponse { int return_; xsd__base64Binary *items; } &r);
 int zpln__XGetPlanningItemsNoDispatched(uconst__TRMSSession *Session, int iGroupId, struct zpln__XGetPlanningItemsNoDispatchedResponse { int return_; xsd__base64Binary *items; } &r);
 
 // IRMSTRACKINGEx
-int ztrkx__TTWGetWorkingTimeFromDrivers(uconst__TRMSSession *Session, double dtFrom, double dtTo, uconst__TRMSArrayOfString *Drivers, utw__TTTWArrayOfTotalWorkingTime *&return_);
-int ztrkx__TTWGetWorkingTimeFromDriversSA(uconst__TRMSSession *Session, double dtFrom, double dtTo, uconst__TRMSArrayOfString *Drivers, struct ztrkx__TTWGetWorkingTimeFromDriversSAResponse { int return_; xsd__base64Binary *items; } &r);
-int ztrkx__DoTTWGetDetailWorkingTimeFromDrivers(uconst__TRMSSession *Session, std::string sDriversNo, std::string sLikeDriversNo, double dtFrom, double dtTo, utw__TTTWArrayOfWorkingTimes *&return_);
+int ztrkx__TTWGetWorkingTimeFromDrivers(uconst__TRMSSession *Session, double dtFrom, double dtTo, enc_TRMSArrayOfString *Drivers, enc_TTTWArrayOfTotalWorkingTime *&return_);
+int ztrkx__TTWGetWorkingTimeFromDriversSA(uconst__TRMSSession *Session, double dtFrom, double dtTo, enc_TRMSArrayOfString *Drivers, struct ztrkx__TTWGetWorkingTimeFromDriversSAResponse { int return_; xsd__base64Binary *items; } &r);
+int ztrkx__DoTTWGetDetailWorkingTimeFromDrivers(uconst__TRMSSession *Session, std::string sDriversNo, std::string sLikeDriversNo, double dtFrom, double dtTo, enc_TTTWArrayOfWorkingTimes *&return_);
 int ztrkx__DoTTWGetDetailWorkingTimeFromDriversSA(uconst__TRMSSession *Session, std::string sDriversNo, std::string sLikeDriversNo, double dtFrom, double dtTo, struct ztrkx__DoTTWGetDetailWorkingTimeFromDriversSAResponse { int return_; xsd__base64Binary *items; } &r);
-int ztrkx__TTWGetWorkingTimesAlerts(uconst__TRMSSession *Session, int AccountID, uconst__TRMSArrayOfString *DriversNo, double dtFrom, double dtTo, utw__TTTWArrayOfWorkingTimesAlerts *&return_);
-int ztrkx__TTWGetWorkingTimesAlertsSA(uconst__TRMSSession *Session, int AccountID, uconst__TRMSArrayOfString *DriversNo, double dtFrom, double dtTo, struct ztrkx__TTWGetWorkingTimesAlertsSAResponse { int return_; xsd__base64Binary *items; } &r);
-int ztrkx__GetMessagesFromUnitsEx(uconst__TRMSSession *Session, uconst__TRMSArrayOfId *ids, double dtFrom, double dtTo, int iNbMaxMsg, double dtLastModif, uconst__TRMSArrayOfId *StatusIds, uconst__TRMSArrayOfMessages *&return_);
-int ztrkx__GetDetailTripFromVehicle(uconst__TRMSSession *Session, uconst__TRMSArrayOfId *aVehiIds, double dtFrom, double dtTo, utrip__TRMSArrayOfTrip *&return_);
-int ztrkx__GetDetailTripFromVehicleSA(uconst__TRMSSession *Session, uconst__TRMSArrayOfId *aVehiIds, double dtFrom, double dtTo, struct ztrkx__GetDetailTripFromVehicleSAResponse { int return_; xsd__base64Binary *items; } &r);
+int ztrkx__TTWGetWorkingTimesAlerts(uconst__TRMSSession *Session, int AccountID, enc_TRMSArrayOfString *DriversNo, double dtFrom, double dtTo, enc_TTTWArrayOfWorkingTimesAlerts *&return_);
+int ztrkx__TTWGetWorkingTimesAlertsSA(uconst__TRMSSession *Session, int AccountID, enc_TRMSArrayOfString *DriversNo, double dtFrom, double dtTo, struct ztrkx__TTWGetWorkingTimesAlertsSAResponse { int return_; xsd__base64Binary *items; } &r);
+int ztrkx__GetMessagesFromUnitsEx(uconst__TRMSSession *Session, enc_TRMSArrayOfId *ids, double dtFrom, double dtTo, int iNbMaxMsg, double dtLastModif, enc_TRMSArrayOfId *StatusIds, enc_TRMSArrayOfMessages *&return_);
+int ztrkx__GetDetailTripFromVehicle(uconst__TRMSSession *Session, enc_TRMSArrayOfId *aVehiIds, double dtFrom, double dtTo, enc_TRMSArrayOfTrip *&return_);
+int ztrkx__GetDetailTripFromVehicleSA(uconst__TRMSSession *Session, enc_TRMSArrayOfId *aVehiIds, double dtFrom, double dtTo, struct ztrkx__GetDetailTripFromVehicleSAResponse { int return_; xsd__base64Binary *items; } &r);
 int ztrkx__GetUnReadMsg(uconst__TRMSSession *Session, double dtFrom, double dtTo, std::string sDriverNo, int &return_);
 
 // ZAZE_MAP
@@ -237,21 +239,21 @@ int zmap__GeocodeAddress(std::string sAddress, std::string sZipCode, std::string
 int zadm__ExecuteQuery(uconst__TRMSSession *session, std::string sValue, int &return_);
 
 // IRMSTRACKING
-int ztrk__GetUnitsAndLastLocations(uconst__TRMSSession *Session, uunit__TRMSArrayOfUnitLocation *&return_);
+int ztrk__GetUnitsAndLastLocations(uconst__TRMSSession *Session, enc_TRMSArrayOfUnitLocation *&return_);
 int ztrk__TTWGetLastDetailWorkingTime(uconst__TRMSSession *Session, std::string sDriverNo, utw__TTTWWorkingTimes *&return_);
-int ztrk__InsertMessagesEx(uconst__TRMSArrayOfMessages *msgs, int &return_);
+int ztrk__InsertMessagesEx(enc_TRMSArrayOfMessages *msgs, int &return_);
 int ztrk__SendMissionFromOperation(uconst__TRMSSession *Session, int iUnitId, int iMode, int iSendingProfile, std::string sDestNumber, std::string sTourLabel, std::string sTourDescr, double dtFrom, double dtTo, int &return_);
-int ztrk__DeleteOperations(uconst__TRMSSession *Session, uconst__TRMSArrayOfId *opeIds, int &return_);
+int ztrk__DeleteOperations(uconst__TRMSSession *Session, enc_TRMSArrayOfId *opeIds, int &return_);
 int ztrk__BrisalSubscribe(uconst__TRMSSubscription *subscription, int &return_);
 int ztrk__AddNewWebfleetUnit(int AccountId, std::string sObjectNo, struct ztrk__AddNewWebfleetUnitResponse { int return_; int index_; } &r);
 int ztrk__ChangeDeviceCode(int unitId, std::string sNewDeviceCode, std::string sNewName, std::string sNewImmat, int &return_);
 int ztrk__DeleteUnitAndGroupAndDetail(int UnitId, int &return_);
-int ztrk__GetUnits(uunit__TRMSArrayOfUnit *&return_);
+int ztrk__GetUnits(enc_TRMSArrayOfUnit *&return_);
 
 // IRMSALERT
-int zalert__GetAlertsUnacqByDateEx(uconst__TRMSSession *Session, double dtBegin, double dtEnd, ualert__TRMSArrayOfAlert *&return_);
+int zalert__GetAlertsUnacqByDateEx(uconst__TRMSSession *Session, double dtBegin, double dtEnd, enc_TRMSArrayOfAlert *&return_);
 int zalert__AcqAlert(uconst__TRMSSession *Session, int AlertId, int &return_);
-int zalert__TTWGetWorkingTimesAlertConfig(int AccountID, bool bOnlyActiveOnes, utw__TTWArrayOfWorkingTimesAlertConfig *&return_);
+int zalert__TTWGetWorkingTimesAlertConfig(int AccountID, bool bOnlyActiveOnes, enc_TTWArrayOfWorkingTimesAlertConfig *&return_);
 int zalert__TTWSetWorkingTimesAlertConfig(utw__TTWWorkingTimesAlertConfig *value, int &return_);
 int zalert__GetNbAlertsByDateAndType(int iAccountId, double dtBegin, double dtEnd, int iType, std::string sLike, int &return_);
 
