@@ -3,6 +3,7 @@
 // window and keeps nothing between runs.
 #include "agent.h"
 #include "u_rms_const.h"
+#include "u_rms_convert.h"
 
 #include <QCoreApplication>
 
@@ -15,5 +16,7 @@ int main(int argc, char* argv[]) {
         return 1; // nothing to do without a request file
 
     TAgentData data;
+    // What the converters read past in an answer (an unknown alert type).
+    tarv::SetWireNoticeHandler([&data](const QString& text) { data.TraceInfo(text); });
     return DoAction(data, args.at(1));
 }
