@@ -73,14 +73,30 @@ TRequest ParseRequestText(const QString& text) {
     r.baseUrl = ini.ReadString(s, QStringLiteral("sBaseUrl"));
     for (int i = 1; i <= 6; ++i)
         r.params.append(ini.ReadString(s, QStringLiteral("Param%1").arg(i)));
+    if (ini.ReadSectionKeys(s).isEmpty())
+        r.fault = QStringLiteral("pas de section [header]");
+    else if (r.responsePath.trimmed().isEmpty())
+        r.fault = QStringLiteral("pas de clé Response");
     return r;
+}
+
+TRequest ParseRequestBytes(const QByteArray& bytes) {
+    // The client writes a short text; a NUL byte never occurs in one.
+    if (bytes.isEmpty() || bytes.contains('\0')) {
+        TRequest r;
+        r.params = QStringList(6);
+        r.fault =
+            bytes.isEmpty() ? QStringLiteral("fichier vide") : QStringLiteral("fichier binaire");
+        return r;
+    }
+    return ParseRequestText(DecodeText(bytes));
 }
 
 TRequest ReadRequestFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Impossible de lire '%1' : %2").arg(path, f.errorString()));
-    return ParseRequestText(DecodeText(f.readAll()));
+    return ParseRequestBytes(f.readAll());
 }
 
 QString NewRequestFileName(TTARVELRequestType type, const QDateTime& now) {

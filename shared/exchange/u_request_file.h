@@ -13,6 +13,9 @@
 namespace tarv {
 
 struct TRequest {
+    // Why the file cannot be used as a request (empty, binary, without a
+    // [header] section or without a Response value); empty when it can.
+    QString fault;
     TTARVELRequestType type = TTARVELRequestType::srtNone;
     QString responsePath;
     QString account;
@@ -30,8 +33,10 @@ QStringList RequestFileLines(const TRequest& request, const QDateTime& now);
 void WriteRequestFile(const QString& path, const TRequest& request);
 // Reads a request file: section and keys without regard to case, missing
 // keys empty, a missing or non-numeric Request or Debug as 0. The password
-// comes back unprotected (empty when it cannot be). Throws FileError.
+// comes back unprotected (empty when it cannot be). A file that cannot be
+// used says why in `fault`. Throws FileError when it cannot be read.
 TRequest ReadRequestFile(const QString& path);
+TRequest ParseRequestBytes(const QByteArray& bytes);
 TRequest ParseRequestText(const QString& text);
 
 // "<type>_<yymmddhhnnsszzz>.REQ"; a second request of the same type within

@@ -101,18 +101,26 @@ TTTWResponse TTWParseResponse(const QString& bodyIn) {
     QStringList lines = SplitLines(trimmed);
     const QString statusLine = lines.takeFirst();
     const qsizetype comma = statusLine.indexOf(u',');
-    r.FsErrorId = (comma < 0 ? statusLine : statusLine.left(comma)).trimmed();
+    // WEBFLEET writes "code,message". A status line without a comma is not
+    // that form, so nothing after it can be trusted as a table: the whole
+    // body is the code (a lone "0" is still a success without data).
+    if (comma < 0) {
+        r.FsErrorId = trimmed;
+        if (r.FsErrorId.compare(kTTWNoData, Qt::CaseInsensitive) == 0)
+            r.FsErrorId = kTTWNoData;
+        return r;
+    }
+    r.FsErrorId = statusLine.left(comma).trimmed();
     if (r.FsErrorId == kTTWNoError || r.FsErrorId.compare(kTTWNoData, Qt::CaseInsensitive) == 0) {
         if (r.FsErrorId != kTTWNoError)
             r.FsErrorId = kTTWNoData;
-        r.FsErrorString = comma < 0 ? QString() : statusLine.mid(comma + 1).trimmed();
+        r.FsErrorString = statusLine.mid(comma + 1).trimmed();
         ReadTable(r, lines);
         return r;
     }
     // A failure: its message may run over several lines (the status line
     // is the start of the trimmed body).
-    if (comma >= 0)
-        r.FsErrorString = trimmed.mid(comma + 1).trimmed();
+    r.FsErrorString = trimmed.mid(comma + 1).trimmed();
     return r;
 }
 

@@ -24,6 +24,8 @@ using TTWTraceFn = std::function<void(const QString& module, const QString& msg)
 //   status line: the text before its first comma is the code, the rest the
 //   message. "0" and "WFCQCS_E0003" (no data) go on with the lines after the
 //   status line as the table; any other code ends there, with no table.
+//   A status line without a comma makes the whole (trimmed) body the code,
+//   with no message and no table.
 // - An HTML page (a proxy's or a server's error page) is a failure ("-1"),
 //   never data.
 // - Anything else is the table itself, with code "0".

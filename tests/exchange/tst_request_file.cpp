@@ -276,6 +276,35 @@ private slots:
             QCOMPARE(r.Param(i), params[i - 1]);
     }
 
+    void unusableFiles_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("as the client writes it")
+            << QByteArray("[header]\r\nRequest=14\r\nResponse=/p/TEMP/14_1.REQ_REP\r\n")
+            << QString();
+        QTest::newRow("other cases, LF") << QByteArray("[HEADER]\nresponse=/r\n") << QString();
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("fichier vide");
+        QTest::newRow("binary") << QByteArray("[header]\r\nResponse=/r\r\n") +
+                                       QByteArray("\0\x01\x02", 3)
+                                << QStringLiteral("fichier binaire");
+        QTest::newRow("no section") << QByteArray("Request=14\r\nResponse=/r\r\n")
+                                    << QStringLiteral("pas de section [header]");
+        QTest::newRow("another section") << QByteArray("[autre]\r\nResponse=/r\r\n")
+                                         << QStringLiteral("pas de section [header]");
+        QTest::newRow("no Response key")
+            << QByteArray("[header]\r\nRequest=14\r\n") << QStringLiteral("pas de clé Response");
+        QTest::newRow("blank Response")
+            << QByteArray("[header]\r\nResponse=   \r\n") << QStringLiteral("pas de clé Response");
+    }
+
+    // What makes a file no request at all, said in its fault.
+    void unusableFiles() {
+        QFETCH(QByteArray, text);
+        const QString file = path(QStringLiteral("faults.REQ"));
+        QVERIFY(WriteBytes(file, text));
+        QTEST(ReadRequestFile(file).fault, "fault");
+    }
+
     void readingMissingFileThrows() {
         QVERIFY_THROWS_EXCEPTION(FileError, ReadRequestFile(path(QStringLiteral("absent.REQ"))));
     }
