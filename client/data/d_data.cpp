@@ -37,6 +37,16 @@ TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::Program
     Webfleet.OnTrace = [this](const QString& module, const QString& msg) {
         DoTrace(module, msg);
     };
+    CriticalErrorMailer = new tarv::TTWCriticalErrorMailer(this);
+    connect(CriticalErrorMailer, &tarv::TTWCriticalErrorMailer::trace, this, &TdmData::DoTrace);
+    // The calls copy the client: the hook reaches this module only while it
+    // lives.
+    QPointer<TdmData> self(this);
+    Webfleet.OnCriticalError = [self](const QString& account, const QString& id,
+                                      const QString& message) {
+        if (self)
+            self->CriticalErrorMailer->Report(account, id, message, self->Session.FUserId);
+    };
 
     Units = new data::TUnitsStore(*this, this);
     Drivers = new data::TDriversStore(*this, this);

@@ -7,6 +7,7 @@
 #include "u_MultiLangue.h"
 #include "u_rms_records.h"
 #include "u_rms_tomtomwork.h"
+#include "u_rms_tomtomwork_notice.h"
 #include "u_rms_tomtomwork_type.h"
 
 #include <QObject>
@@ -114,6 +115,9 @@ public:
     tarv::TTWebfleetClient Webfleet;
     QNetworkAccessManager* Network = nullptr;
     tarv::TTWLogin WebfleetLogin() const;
+    // WEBFLEET's critical errors, mailed to the maker's support (at most
+    // once an hour per WEBFLEET account, never waited for).
+    tarv::TTWCriticalErrorMailer* CriticalErrorMailer = nullptr;
 
     // The feature stores and their scheduler.
     data::TRefreshScheduler Refresh;

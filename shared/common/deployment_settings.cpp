@@ -80,4 +80,8 @@ QString DeploymentSettings::makerSiteUrl() const {
     return value("Documents", "MakerSite");
 }
 
+QString DeploymentSettings::supportAddress() const {
+    return value("Mail", "SupportAddress").trimmed();
+}
+
 } // namespace tarv

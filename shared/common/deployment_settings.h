@@ -38,6 +38,10 @@ public:
     QString newsBaseUrl() const;
     // The maker's web site, opened by the login tab's button.
     QString makerSiteUrl() const;
+    // The maker's support mailbox ([Mail] SupportAddress), which gets the
+    // support requests and the notices of WEBFLEET's critical errors; empty
+    // when the installation names none (nothing is then sent to it).
+    QString supportAddress() const;
 
 private:
     explicit DeploymentSettings(const QString& path);

@@ -141,6 +141,25 @@ QString TTWScrubSecrets(const QString& text, const QString& password, const QStr
     return out;
 }
 
+TTWCriticalErrorNotice TTWCriticalErrorMail(const QString& programName, const QString& id,
+                                            const QString& message) {
+    TTWCriticalErrorNotice n;
+    n.subject = QStringLiteral("[Erreur critique] ") + programName;
+    n.textBody = QStringLiteral("ErrorCode=") + id + QStringLiteral(", Detail=") + message;
+    // WEBFLEET's text goes into markup: escaped, it stays text.
+    n.htmlBody = QStringLiteral("ErrorCode=") + id.toHtmlEscaped() +
+                 QStringLiteral("<BR> Detail=") + message.toHtmlEscaped();
+    return n;
+}
+
+bool TTWCriticalNoticeGate::Admit(const QString& account, qint64 nowMs) {
+    const auto it = m_last.constFind(account);
+    if (it != m_last.cend() && nowMs - *it < kIntervalMs)
+        return false;
+    m_last.insert(account, nowMs);
+    return true;
+}
+
 TTWebfleetClient::TTWebfleetClient() {
     const DeploymentSettings& settings = DeploymentSettings::Get();
     BaseUrl = settings.value(QStringLiteral("Webfleet"), QStringLiteral("Url"),
@@ -233,7 +252,7 @@ TTTWResponse TTWebfleetClient::Receive(QNetworkReply& reply, const TTWLogin& log
     if (r.FsErrorId == kTTWCriticalError) {
         Trace(QStringLiteral("TTWHttpCallUrl/critical error: ") + r.FsErrorString);
         if (OnCriticalError)
-            OnCriticalError(r.FsErrorId, r.FsErrorString);
+            OnCriticalError(login.account, r.FsErrorId, r.FsErrorString);
     } else if (r.FsErrorId == kTTWLocalError) {
         Trace(QStringLiteral("TTWHttpCallUrl/Format response error: ") + r.FsErrorString);
     }
@@ -270,10 +289,11 @@ TTWCall TTWebfleetClient::ShowDriverGroupCall(const QString& driverGroupName) {
 
 TTWCall TTWebfleetClient::ShowDriverGroupDriversCall(const QString& driverNo,
                                                      const QString& driverGroupName) {
-    TParams p;
-    AddIfSet(p, QStringLiteral("driverno"), driverNo);
-    AddIfSet(p, QStringLiteral("drivergroupname"), driverGroupName);
-    return {QStringLiteral("showDriverGroupDrivers"), p};
+    // Both filters always go out, empty when not used: WEBFLEET reads an
+    // empty one as "any".
+    return {QStringLiteral("showDriverGroupDrivers"),
+            {{QStringLiteral("driverno"), driverNo},
+             {QStringLiteral("drivergroupname"), driverGroupName}}};
 }
 
 TTWCall TTWebfleetClient::ShowVehicleCall(const QString& filter, const QString& objectGroupName) {

@@ -12,6 +12,7 @@
 #include "u_rms_tomtomwork_type.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -93,10 +94,39 @@ struct TTWCall {
     QList<std::pair<QString, QString>> params;
 };
 
+// The notice of WEBFLEET's critical error "10000" to the maker's support:
+// subject "[Erreur critique] " + the program file's name, and the code and
+// WEBFLEET's text in both bodies (escaped in the HTML one).
+struct TTWCriticalErrorNotice {
+    QString subject;
+    QString textBody;
+    QString htmlBody;
+};
+TTWCriticalErrorNotice TTWCriticalErrorMail(const QString& programName, const QString& id,
+                                            const QString& message);
+
+// WEBFLEET answers "10000" to every call while its trouble lasts, and a
+// refresh makes several calls a minute: one notice per WEBFLEET account and
+// hour is enough for the support and keeps its mailbox usable. Times are
+// milliseconds of a monotonic clock, so a change of the computer's clock
+// neither repeats nor holds back a notice.
+class TTWCriticalNoticeGate {
+public:
+    static constexpr qint64 kIntervalMs = 3600 * 1000;
+    // True when `account` had no notice admitted during the interval before
+    // `nowMs`; the notice is then counted as sent at `nowMs`.
+    bool Admit(const QString& account, qint64 nowMs);
+
+private:
+    QHash<QString, qint64> m_last;
+};
+
 class TTWebfleetClient {
 public:
     using TParams = QList<std::pair<QString, QString>>;
-    using TCriticalErrorFn = std::function<void(const QString& id, const QString& message)>;
+    // The WEBFLEET account of the call, then WEBFLEET's code and text.
+    using TCriticalErrorFn =
+        std::function<void(const QString& account, const QString& id, const QString& message)>;
 
     // Base URL, integrator key and time-out from the deployment settings:
     // [Webfleet] Url (default "https://csv.webfleet.com"), ApiKey and
@@ -153,7 +183,7 @@ public:
                                  const QString& driverNo) const;
     TTTWDriverGroupList TTWShowDriverGroup(const TTWLogin& login,
                                            const QString& driverGroupName) const;
-    // Either filter may be empty (then not sent).
+    // Either filter may be empty (then sent empty).
     TTTWDriverGroupDriverList TTWShowDriverGroupDrivers(const TTWLogin& login,
                                                         const QString& driverNo,
                                                         const QString& driverGroupName) const;

@@ -11,6 +11,7 @@
 // test's own certificate.
 
 #include "applog.h"
+#include "backend/smtp_sink.h"
 #include "deployment_settings.h"
 #include "paths.h"
 #include "u_rms_const.h"
@@ -58,66 +59,6 @@ QStringList strings(const QJsonValue& v) {
         out.append(item.toString());
     return out;
 }
-
-// One SMTP sink process and the folder it stores messages in.
-class SmtpSink {
-public:
-    SmtpSink(const QString& folder) : m_folder(folder) {}
-    ~SmtpSink() {
-        m_process.closeWriteChannel(); // the sink stops at end of input
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    // Starts the sink and reads the port it announces; the error text
-    // (its standard error) otherwise.
-    QString start(const QString& python, const QString& script, const QStringList& options) {
-        QDir().mkpath(m_folder);
-        m_process.setProgram(python);
-        m_process.setArguments(QStringList{script, QStringLiteral("--out"), m_folder} + options);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return m_process.errorString();
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(30000))
-                return QString::fromUtf8(m_process.readAllStandardError());
-        const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
-        m_port = words.size() == 2 && words[0] == "PORT" ? words[1].toInt() : 0;
-        return m_port > 0 ? QString() : QStringLiteral("no port announced");
-    }
-
-    int port() const { return m_port; }
-
-    void clear() const {
-        QDir dir(m_folder);
-        for (const QString& f : dir.entryList(QDir::Files))
-            dir.remove(f);
-    }
-
-    // The summaries of the messages received since the last clear, oldest first.
-    QList<QJsonObject> messages() const {
-        QList<QJsonObject> out;
-        QDir dir(m_folder);
-        for (const QString& f : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
-            out.append(QJsonDocument::fromJson(readAll(dir.filePath(f))).object());
-        return out;
-    }
-
-    // The raw data of the messages received since the last clear.
-    QByteArray rawMessages() const {
-        QByteArray out;
-        QDir dir(m_folder);
-        for (const QString& f : dir.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name))
-            out += readAll(dir.filePath(f));
-        return out;
-    }
-
-private:
-    QString m_folder;
-    QProcess m_process;
-    int m_port = 0;
-};
 
 // The arguments of SendMail, with the values of an ordinary support mail.
 struct Mail {
@@ -229,7 +170,6 @@ class Tst_mail : public QObject {
         return *m_plain;
     }
 
-    static QString pythonWithAiosmtpd();
     static bool makeCertificate(const QString& stem, const QString& altNames);
     void createBackendDatabase(const QString& file, bool readableAccounts);
 
@@ -257,22 +197,6 @@ private slots:
     void loopbackServers_data();
     void loopbackServers();
 };
-
-// Debian's interpreter carries python3-aiosmtpd; a python3 earlier in PATH
-// (a virtual environment) may not.
-QString Tst_mail::pythonWithAiosmtpd() {
-    const QStringList candidates{
-        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")}),
-        QStandardPaths::findExecutable(QStringLiteral("python3"))};
-    for (const QString& python : candidates) {
-        if (python.isEmpty())
-            continue;
-        if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}) ==
-            0)
-            return python;
-    }
-    return QString();
-}
 
 // A self-signed certificate and its key: <stem>.crt, <stem>.key.
 bool Tst_mail::makeCertificate(const QString& stem, const QString& altNames) {
@@ -306,11 +230,9 @@ void Tst_mail::initTestCase() {
     QVERIFY(makeCertificate(path(QStringLiteral("elsewhere")),
                             QStringLiteral("DNS:mail.elsewhere.example")));
 
-    const QString python = pythonWithAiosmtpd();
+    const QString python = PythonWithAiosmtpd();
     QVERIFY2(!python.isEmpty(), "python3 with aiosmtpd is missing (scripts/setup.sh installs it)");
-    QString script = qEnvironmentVariable("TARV_SOURCE_DIR") + "/tests/backend/smtp_sink.py";
-    if (!QFile::exists(script))
-        script = QFINDTESTDATA("smtp_sink.py");
+    const QString script = SmtpSinkScript();
     QVERIFY2(QFile::exists(script), "smtp_sink.py not found");
 
     m_plain = std::make_unique<SmtpSink>(path(QStringLiteral("sink-plain")));

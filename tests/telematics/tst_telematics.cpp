@@ -89,7 +89,12 @@ private slots:
     void answerThroughClient();
     void failures_data();
     void failures();
+    void criticalError_data();
     void criticalError();
+    void criticalErrorMail_data();
+    void criticalErrorMail();
+    void criticalNoticeGate_data();
+    void criticalNoticeGate();
 };
 
 // --- Answer reader -------------------------------------------------------
@@ -131,6 +136,17 @@ void Tst_telematics::parseResponse_data() {
                                    << "no data" << QStringList() << QStringList();
     QTest::newRow("digits, no comma") << QByteArray("45\r\n") << "45"
                                       << "" << QStringList() << QStringList();
+    QTest::newRow("no comma, more lines: the whole body")
+        << QByteArray("10000\r\nBase indisponible\r\n") << "10000\r\nBase indisponible"
+        << "" << QStringList() << QStringList();
+    QTest::newRow("0 without comma before a table: the whole body")
+        << QByteArray("0\ndriverno;name1\nD1;A\n") << "0\ndriverno;name1\nD1;A"
+        << "" << QStringList() << QStringList();
+    QTest::newRow("no data alone, no comma") << QByteArray("wfcqcs_e0003\r\n") << "WFCQCS_E0003"
+                                             << "" << QStringList() << QStringList();
+    QTest::newRow("comma on a later line only")
+        << QByteArray("8011\nInvalid, login") << "8011\nInvalid, login"
+        << "" << QStringList() << QStringList();
     QTest::newRow("login refused") << QByteArray("8011,Invalid login") << "8011"
                                    << "Invalid login" << QStringList() << QStringList();
     QTest::newRow("other WFCQ code") << QByteArray("WFCQAU_E0001, Accès refusé\n") << "WFCQAU_E0001"
@@ -624,9 +640,15 @@ void Tst_telematics::operationRequests_data() {
     QTest::newRow("show drivers, language given")
         << ClientCall([](auto& c, auto& l) { c.TTWShowDriver(l, "", "D-01"); }) << "en"
         << QStringList{"action=showDriverReportExtern", "filterstring=", "driverno=D-01"};
-    QTest::newRow("group members, empty filter not sent")
+    QTest::newRow("group members, empty driver sent")
         << ClientCall([](auto& c, auto& l) { c.TTWShowDriverGroupDrivers(l, "", "Nuit"); }) << ""
-        << QStringList{"action=showDriverGroupDrivers", "drivergroupname=Nuit"};
+        << QStringList{"action=showDriverGroupDrivers", "driverno=", "drivergroupname=Nuit"};
+    QTest::newRow("group members, empty group sent")
+        << ClientCall([](auto& c, auto& l) { c.TTWShowDriverGroupDrivers(l, "D-01", ""); }) << ""
+        << QStringList{"action=showDriverGroupDrivers", "driverno=D-01", "drivergroupname="};
+    QTest::newRow("group members, both empty")
+        << ClientCall([](auto& c, auto& l) { c.TTWShowDriverGroupDrivers(l, "", ""); }) << ""
+        << QStringList{"action=showDriverGroupDrivers", "driverno=", "drivergroupname="};
     QTest::newRow("insert: card without country") << ClientCall([](auto& c, auto& l) {
         TTWDriverInput d;
         d.driverNo = "D9";
@@ -789,20 +811,76 @@ void Tst_telematics::failures() {
     QVERIFY2(all.contains("password=*****"), qPrintable(all));
 }
 
+void Tst_telematics::criticalError_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("reported"); // account, code, text; empty: none
+    QTest::newRow("10000") << QByteArray("10000,Base de données indisponible")
+                           << QStringList{"flotte-ouest", "10000", "Base de données indisponible"};
+    QTest::newRow("10000 without comma, more lines") << QByteArray("10000\nBase") << QStringList();
+    QTest::newRow("other code") << QByteArray("8011,Invalid login") << QStringList();
+    QTest::newRow("data") << QByteArray("driverno;name1\n10000;A\n") << QStringList();
+}
+
+// Only WEBFLEET's critical error reaches the hook, with the account it came for.
 void Tst_telematics::criticalError() {
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, reported);
     HttpResponder http;
-    http.body = "10000,Base de données indisponible";
+    http.body = body;
     TTWebfleetClient client;
     client.BaseUrl = http.baseUrl();
-    QString id, text;
-    client.OnCriticalError = [&](const QString& i, const QString& m) {
-        id = i;
-        text = m;
+    QList<QStringList> calls;
+    client.OnCriticalError = [&](const QString& account, const QString& id, const QString& m) {
+        calls.append({account, id, m});
     };
-    const TTTWResponse r = client.TTWAttachDriverToGroup(Login(), "D1", "G1");
-    QCOMPARE(r.FsErrorId, QStringLiteral("10000"));
-    QCOMPARE(id, QStringLiteral("10000"));
-    QCOMPARE(text, QStringLiteral("Base de données indisponible"));
+    client.TTWAttachDriverToGroup(Login(), "D1", "G1");
+    QCOMPARE(calls, reported.isEmpty() ? QList<QStringList>() : QList<QStringList>{reported});
+}
+
+void Tst_telematics::criticalErrorMail_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("plain") << "Base de données indisponible"
+                           << "ErrorCode=10000, Detail=Base de données indisponible"
+                           << "ErrorCode=10000<BR> Detail=Base de données indisponible";
+    QTest::newRow("markup stays text")
+        << "<script>x()</script> & \"q\""
+        << "ErrorCode=10000, Detail=<script>x()</script> & \"q\""
+        << "ErrorCode=10000<BR> Detail=&lt;script&gt;x()&lt;/script&gt; &amp; &quot;q&quot;";
+}
+
+void Tst_telematics::criticalErrorMail() {
+    QFETCH(QString, message);
+    const TTWCriticalErrorNotice n = TTWCriticalErrorMail("Tarvelinaro", "10000", message);
+    QCOMPARE(n.subject, QStringLiteral("[Erreur critique] Tarvelinaro"));
+    QTEST(n.textBody, "text");
+    QTEST(n.htmlBody, "html");
+}
+
+void Tst_telematics::criticalNoticeGate_data() {
+    // Each step: account, then the monotonic time in minutes; the steps
+    // admitted are listed.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<bool>>("admitted");
+    QTest::newRow("twice within the hour") << QStringList{"A@0", "A@1"} << QList<bool>{true, false};
+    QTest::newRow("again after the hour")
+        << QStringList{"A@0", "A@59", "A@60", "A@61"} << QList<bool>{true, false, true, false};
+    QTest::newRow("each account its own") << QStringList{"A@0", "B@1", "A@2", "B@3", "C@3"}
+                                          << QList<bool>{true, true, false, false, true};
+    QTest::newRow("held notices do not push the hour back")
+        << QStringList{"A@0", "A@30", "A@59", "A@60"} << QList<bool>{true, false, false, true};
+}
+
+void Tst_telematics::criticalNoticeGate() {
+    QFETCH(QStringList, steps);
+    TTWCriticalNoticeGate gate;
+    QList<bool> admitted;
+    for (const QString& step : steps) {
+        const QStringList parts = step.split(u'@');
+        admitted.append(gate.Admit(parts[0], parts[1].toLongLong() * 60 * 1000));
+    }
+    QTEST(admitted, "admitted");
 }
 
 QTEST_GUILESS_MAIN(Tst_telematics)
