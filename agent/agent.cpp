@@ -17,6 +17,23 @@ QString DateText(double day) {
     return FromTDateTime(day).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
+// The message of an exception as it goes to the journal: for our own
+// errors (a backend fault among them) their message alone.
+QString MessageOf(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The result of an operation that answers with an attachment: a backend
+// that answered without one gives no result (and the journal says so),
+// while an attachment without records is an empty result.
+std::optional<QByteArray> AttachmentResult(const QByteArray& items) {
+    if (items.isNull())
+        return std::nullopt;
+    return items;
+}
+
 // A parameter read as an integer, `fallback` when it is not one.
 int IntParam(const QString& text, int fallback) {
     bool ok = false;
@@ -108,7 +125,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
             Services.TTWGetWorkingTimeFromDriversSA(Session, ParseRequestNumber(r.Param(2)),
                                                     ParseRequestNumber(r.Param(3)),
                                                     ParseRequestList(r.Param(1)), items);
-            return items;
+            return AttachmentResult(items);
         }
         case T::srtGetDetailWorkingTimes: {
             TraceInfo(QStringLiteral("GetDetailWorkingTimes ") + r.Param(1));
@@ -119,8 +136,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                 detail = Services.DoTTWGetDetailWorkingTimeFromDrivers(Session, r.Param(1),
                                                                        r.Param(4), from, to);
             } catch (const std::exception& e) {
-                traceDates(QStringLiteral("sDriver=") + r.Param(1), from, to,
-                           QString::fromUtf8(e.what()));
+                traceDates(QStringLiteral("sDriver=") + r.Param(1), from, to, MessageOf(e));
             }
             TraceInfo(QStringLiteral("Nb detail=%1").arg(detail.size()));
             return EncodeResponse(detail);
@@ -134,11 +150,10 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                 Services.DoTTWGetDetailWorkingTimeFromDriversSA(Session, r.Param(1), r.Param(4),
                                                                 from, to, items);
             } catch (const std::exception& e) {
-                traceDates(QStringLiteral("sDriver=") + r.Param(1), from, to,
-                           QString::fromUtf8(e.what()));
+                traceDates(QStringLiteral("sDriver=") + r.Param(1), from, to, MessageOf(e));
                 return std::nullopt;
             }
-            return items;
+            return AttachmentResult(items);
         }
         case T::srtGetMessages: {
             TraceInfo(QStringLiteral("GetMessages "));
@@ -197,7 +212,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                 traceDates(QStringLiteral("sDriver=") + r.Param(1), from, to, e.message());
                 return std::nullopt;
             }
-            return items;
+            return AttachmentResult(items);
         }
         case T::srtGetStandardPlanning: {
             TraceInfo(QStringLiteral("GetstandardPlanning"));
@@ -208,12 +223,17 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
             if (status != 0)
                 TraceError(
                     QStringLiteral("GetAttachmentFromStandardPlanning KO / Result=%1").arg(status));
-            return items;
+            return AttachmentResult(items);
         }
         case T::srtGetNoPlannedPlanning:
         case T::srtGetSTTPlanning: {
             TraceInfo(r.type == T::srtGetSTTPlanning ? QStringLiteral("GetSTTPlanning")
                                                      : QStringLiteral("GetnoPlannedPlanning"));
+            // The period is read like every other one (dates that do not
+            // parse end here, in the journal), though the backend's
+            // operations take the group alone.
+            ParseRequestNumber(r.Param(2));
+            ParseRequestNumber(r.Param(3));
             try {
                 bool ok = false;
                 const int group = r.Param(1).trimmed().toInt(&ok);
@@ -224,7 +244,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                     Services.XGetPlanningItemsSubContractors(Session, group, items);
                 else
                     Services.XGetPlanningItemsNoDispatched(Session, group, items);
-                return items;
+                return AttachmentResult(items);
             } catch (...) {
                 return std::nullopt;
             }
@@ -255,15 +275,14 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                 traceDates(QStringLiteral("unitIds=") + r.Param(1), from, to, e.message());
                 return std::nullopt;
             }
-            return items;
+            return AttachmentResult(items);
         }
         case T::srtNone:
         case T::srtGetDrivers:
             break;
         }
     } catch (const std::exception& e) {
-        TraceError(QStringLiteral("Request type unknown ") + QString::number(type) +
-                   QString::fromUtf8(e.what()));
+        TraceError(QStringLiteral("Request type unknown ") + QString::number(type) + MessageOf(e));
     }
     return std::nullopt;
 }
@@ -293,6 +312,44 @@ bool NeedsSession(tarv::TTARVELRequestType t) {
     return (v >= 1 && v <= 10) || (v >= 12 && v <= 21);
 }
 
+// The response of one request: the result, or an empty file and the
+// journal item saying there was none.
+void PublishResult(TAgentData& data, const QString& tmp, const QString& out,
+                   const std::optional<QByteArray>& result) {
+    QFile::remove(tmp);
+    QFile::remove(out);
+    if (result) {
+        Publish(data, tmp, out, *result);
+    } else {
+        data.TraceError(QStringLiteral("DoAction/Result NIL/Génération fichier vide"));
+        Publish(data, tmp, out, QByteArray());
+    }
+}
+
+// A request file that was read but is no request (empty, binary, without
+// its section or its response path): the client waiting for it still gets
+// an empty response, at the path the exchange names after the request,
+// and the backend's journal says why. Nothing of it is trusted, so no
+// sign-in is attempted.
+int AnswerUnusableRequest(TAgentData& data, const QString& requestPath, const QString& fault) {
+    data.TraceError(QStringLiteral("DoAction/Fichier de demande inutilisable/") + fault +
+                    QStringLiteral(" (") + QFileInfo(requestPath).fileName() + u')');
+    // Only a file named as the client names its requests has a known
+    // response path; any other file is left alone and gets no answer.
+    if (!requestPath.endsWith(QLatin1String(".REQ"), Qt::CaseInsensitive)) {
+        data.TraceInfo(QStringLiteral("DoAction FERMETURE"));
+        return 1;
+    }
+    const QString out = ResponsePathOf(requestPath);
+    const QString tmp = TemporaryPathOf(out);
+    QFile::remove(requestPath);
+    data.TraceInfo(QStringLiteral("DoAction sFileOut=") + out);
+    PublishResult(data, tmp, out, std::nullopt);
+    data.TraceInfo(QStringLiteral("DoAction FERMETURE"));
+    data.TraceInfo(QStringLiteral("DoAction FIN"));
+    return 0;
+}
+
 } // namespace
 
 int DoAction(TAgentData& data, const QString& requestPath) {
@@ -300,37 +357,34 @@ int DoAction(TAgentData& data, const QString& requestPath) {
     QString tmp;
     try {
         data.TraceInfo(QStringLiteral("DoAction Lecture fichier INI/sFileIn=") + requestPath);
+        // A request that is not there (another agent took it, or nobody
+        // wrote it) gets no answer: an empty response could overtake the
+        // real one.
         request = ReadRequestFile(requestPath);
-        if (request.responsePath.isEmpty())
-            throw Error(QStringLiteral("Response key missing"));
-        tmp = TemporaryPathOf(request.responsePath);
-        data.DEBUG = request.debug;
-        data.sBaseURL = request.baseUrl;
-        if (data.DEBUG || !data.sBaseURL.isEmpty())
-            data.InitWebServices();
-        data.TraceInfo(QStringLiteral("DoAction FIN Lecture fichier INI"));
-        QFile::remove(requestPath);
-        data.TraceInfo(QStringLiteral("DoAction Fichier REQ supprimé"));
-        data.TraceInfo(QStringLiteral("DoAction sFileIn=") + requestPath);
-        data.TraceInfo(QStringLiteral("DoAction sFileOut=") + request.responsePath);
-        data.TraceInfo(QStringLiteral("DoAction sTmpFile=") + tmp);
     } catch (const std::exception&) {
         data.TraceInfo(QStringLiteral("DoAction FERMETURE"));
         return 1;
     }
+    if (!request.fault.isEmpty())
+        return AnswerUnusableRequest(data, requestPath, request.fault);
+
+    tmp = TemporaryPathOf(request.responsePath);
+    data.DEBUG = request.debug;
+    data.sBaseURL = request.baseUrl;
+    if (data.DEBUG || !data.sBaseURL.isEmpty())
+        data.InitWebServices();
+    data.TraceInfo(QStringLiteral("DoAction FIN Lecture fichier INI"));
+    QFile::remove(requestPath);
+    data.TraceInfo(QStringLiteral("DoAction Fichier REQ supprimé"));
+    data.TraceInfo(QStringLiteral("DoAction sFileIn=") + requestPath);
+    data.TraceInfo(QStringLiteral("DoAction sFileOut=") + request.responsePath);
+    data.TraceInfo(QStringLiteral("DoAction sTmpFile=") + tmp);
 
     if (NeedsSession(request.type))
         data.OpenSession(request.user, request.password);
     const std::optional<QByteArray> result = data.Build(request);
     data.TraceInfo(QStringLiteral("DoAction TRAITEMENT REALISE"));
-    QFile::remove(tmp);
-    QFile::remove(request.responsePath);
-    if (result) {
-        Publish(data, tmp, request.responsePath, *result);
-    } else {
-        data.TraceError(QStringLiteral("DoAction/Result NIL/Génération fichier vide"));
-        Publish(data, tmp, request.responsePath, QByteArray());
-    }
+    PublishResult(data, tmp, request.responsePath, result);
     data.TraceInfo(QStringLiteral("DoAction FERMETURE"));
     data.TraceInfo(QStringLiteral("DoAction FIN"));
     return 0;

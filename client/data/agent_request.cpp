@@ -39,8 +39,9 @@ TAgentRequest::~TAgentRequest() {
 
 void TAgentRequest::Start() {
     m_elapsed.start();
-    if (m_setup.user.isEmpty()) {
-        // Not signed in: there is nothing to ask as nobody.
+    if (m_setup.account.isEmpty() || m_setup.user.isEmpty()) {
+        // Not signed in, or signed in without the account being read: the
+        // agent would ask as nobody, or for no account.
         QMetaObject::invokeMethod(
             this, [this] { Fail(QStringLiteral("pas de session ouverte")); }, Qt::QueuedConnection);
         return;

@@ -58,7 +58,10 @@ public:
     ~TAgentRequest() override;
 
     // Writes the request and starts the agent; a failure is signalled later
-    // (queued), never from inside this call.
+    // (queued), never from inside this call. Nothing is written unless both
+    // the account and the user are signed in (the setup names both), and a
+    // request that cannot be written fails traced under the operation's
+    // name.
     void Start();
     // Stops waiting: no signal comes after this, and the agent is stopped.
     void Cancel();

@@ -319,6 +319,15 @@ private:
         return out;
     }
 
+    // The agent's journal items ("THREAD ERROR") after `afterId`.
+    QStringList threadErrorsAfter(int afterId) {
+        QStringList out;
+        for (const QString& item : journalAfter(afterId))
+            if (item.section(u'|', 1, 1) == QLatin1String("THREAD ERROR"))
+                out.append(item);
+        return out;
+    }
+
     // Starts the agent on a request file as the client does and waits for it
     // to end; answers its exit code.
     int runAgentOn(const QString& requestPath) {
@@ -875,16 +884,53 @@ private slots:
         QVERIFY2(errorTraces().isEmpty(), qPrintable(errorTraces().join(u'\n')));
     }
 
-    // Signed out, nothing is asked of the agent: no request file, no agent,
-    // and the request fails saying why.
+    void nothingAskedWhenSignedOut_data() {
+        QTest::addColumn<bool>("user");
+        QTest::addColumn<bool>("account");
+        QTest::newRow("no user") << false << true;
+        QTest::newRow("no account") << true << false;
+        QTest::newRow("neither") << false << false;
+    }
+
+    // Unless both the account and the user are signed in, nothing is asked
+    // of the agent: no request file, no agent, and the request fails saying
+    // why, traced under the operation's name.
     void nothingAskedWhenSignedOut() {
-        const TRMSUserData user = Dm().User;
-        const auto restore = qScopeGuard([&] { Dm().User = user; });
-        Dm().User = TRMSUserData{};
+        QFETCH(bool, user);
+        QFETCH(bool, account);
+        const TRMSUserData signedUser = Dm().User;
+        const std::optional<TRMSAccountData> signedAccount = Dm().Account;
+        const auto restore = qScopeGuard([&] {
+            Dm().User = signedUser;
+            Dm().Account = signedAccount;
+        });
+        if (!user)
+            Dm().User = TRMSUserData{};
+        if (!account)
+            Dm().Account.reset();
         const auto r = AgentWait<TRMSUnitLocationData>(Dm(), data::UnitsAndLastLocationsQuery());
         QVERIFY(!r.ok());
-        QVERIFY2(r.error.startsWith(QStringLiteral("pas de session")), qPrintable(r.error));
+        QCOMPARE(r.error, QStringLiteral("pas de session ouverte"));
         QVERIFY(ExchangeFiles(Dm().REQ_OUT).isEmpty());
+        QVERIFY(ProcessesFrom(ProgramFolder()).isEmpty());
+        QCOMPARE(errorTraces(), QStringList{QStringLiteral(
+                                    "GetMULTITHREADUnitsAndLastLocations: Erreur: pas de session "
+                                    "ouverte")});
+    }
+
+    // A request that cannot be written (its folder is a file) is not sent,
+    // and the failure is traced under the operation's name.
+    void requestNotWritten() {
+        const QString exchange = Dm().REQ_OUT;
+        const auto restore = qScopeGuard([&] { Dm().REQ_OUT = exchange; });
+        Dm().REQ_OUT = m_installedAgent + QStringLiteral("/TEMP/");
+        const auto r = AgentWait<TRMSUnitEntretienData>(Dm(), data::EntretiensQuery());
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.startsWith(QStringLiteral("écriture de la demande impossible")),
+                 qPrintable(r.error));
+        QCOMPARE(errorTraces(),
+                 QStringList{QStringLiteral("GetMULTITHREADEntretiens: Erreur: ") + r.error});
+        QVERIFY(ExchangeFiles(exchange).isEmpty());
         QVERIFY(ProcessesFrom(ProgramFolder()).isEmpty());
     }
 
@@ -893,13 +939,28 @@ private slots:
         QTest::addColumn<QStringList>("params");
         QTest::addColumn<QString>("password");      // empty: the user's
         QTest::addColumn<QString>("journalUser");   // empty: the user's name
-        QTest::addColumn<QStringList>("journaled"); // beginnings of the journal items expected
+        QTest::addColumn<QStringList>("journaled"); // the agent's journal items, in order
         const QString nothing = QStringLiteral("DoAction/Result NIL/Génération fichier vide");
         const QString today = QString::number(qint64(TodayUtc()));
 
+        // The backend's fault, by its own message: the session the refused
+        // sign-in left is not known.
         QTest::newRow("sign-in refused")
             << 1 << QStringList() << QStringLiteral("pas-le-bon") << QStringLiteral("usernil")
-            << QStringList{QStringLiteral("Request type unknown 1"), nothing};
+            << QStringList{QStringLiteral("Request type unknown 1Session invalide"), nothing};
+        QTest::newRow("attachment answer without attachment")
+            << 5 << QStringList{DriverKey(1001), today, today} << QStringLiteral("pas-le-bon")
+            << QStringLiteral("usernil") << QStringList{nothing};
+        QTest::newRow("no-planned planning, start that does not parse")
+            << 18 << QStringList{QStringLiteral("3"), QStringLiteral("hier"), today} << QString()
+            << QString()
+            << QStringList{QStringLiteral("Request type unknown 18'hier' n'est pas un nombre"),
+                           nothing};
+        QTest::newRow("subcontractors' planning, end that does not parse")
+            << 19 << QStringList{QStringLiteral("3"), today, QStringLiteral("demain")} << QString()
+            << QString()
+            << QStringList{QStringLiteral("Request type unknown 19'demain' n'est pas un nombre"),
+                           nothing};
         QTest::newRow("type without an operation")
             << 11 << QStringList() << QString() << QStringLiteral("usernil")
             << QStringList{nothing};
@@ -913,10 +974,13 @@ private slots:
                                  QStringLiteral("0"),
                                  QString()}
             << QString() << QString()
-            << QStringList{QStringLiteral("Request type unknown 10"), nothing};
+            << QStringList{
+                   QStringLiteral("Request type unknown 10'cent deux' n'est pas un identifiant"),
+                   nothing};
         QTest::newRow("date that does not parse")
             << 12 << QStringList{QStringLiteral("hier"), today} << QString() << QString()
-            << QStringList{QStringLiteral("Request type unknown 12"), nothing};
+            << QStringList{QStringLiteral("Request type unknown 12'hier' n'est pas un nombre"),
+                           nothing};
     }
 
     // Whatever the agent cannot do ends in an empty response, so the client
@@ -943,13 +1007,77 @@ private slots:
         QCOMPARE(ExchangeFiles(Dm().REQ_OUT),
                  QStringList{QFileInfo(outcome.responsePath).fileName()});
 
-        const QStringList journal = journalAfter(lastId);
-        for (const QString& descr : journaled) {
-            const QString item = journalUser + QStringLiteral("|THREAD ERROR|") + descr;
-            QVERIFY2(std::any_of(journal.begin(), journal.end(),
-                                 [&](const QString& j) { return j.startsWith(item); }),
-                     qPrintable(item + QStringLiteral(" not among:\n") + journal.join(u'\n')));
+        QStringList expected;
+        for (const QString& descr : journaled)
+            expected.append(journalUser + QStringLiteral("|THREAD ERROR|") + descr);
+        QCOMPARE(threadErrorsAfter(lastId), expected);
+    }
+
+    void unusableRequestFiles_data() {
+        QTest::addColumn<QByteArray>("content"); // null: no file at all
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("fault"); // the journal's reason; empty: no item
+        QTest::addColumn<bool>("answered"); // an empty response is published
+
+        QByteArray binary(64, '\0');
+        for (int i = 0; i < binary.size(); ++i)
+            binary[i] = char(i * 37);
+        QTest::newRow("empty") << QByteArray("") << ".REQ"
+                               << "fichier vide" << true;
+        QTest::newRow("binary") << binary << ".REQ"
+                                << "fichier binaire" << true;
+        QTest::newRow("no [header]")
+            << QByteArray("[autre]\r\nRequest=14\r\nResponse=/tmp/ailleurs.REQ_REP\r\n") << ".REQ"
+            << "pas de section [header]" << true;
+        QTest::newRow("no Response key")
+            << QByteArray("[header]\r\nRequest=14\r\nUser=demo\r\n") << ".REQ"
+            << "pas de clé Response" << true;
+        QTest::newRow("not named as a request") << QByteArray("") << ".txt"
+                                                << "fichier vide" << false;
+        // Another agent may have taken it: an empty answer could overtake
+        // the real one.
+        QTest::newRow("no file") << QByteArray() << ".REQ"
+                                 << "" << false;
+    }
+
+    // A request file the agent cannot use still ends the client's wait: an
+    // empty response at the path the exchange names after the request, and
+    // the journal says why (no sign-in: nothing in the file is trusted).
+    void unusableRequestFiles() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, extension);
+        QFETCH(QString, fault);
+        QFETCH(bool, answered);
+        QString name =
+            NewRequestFileName(TTARVELRequestType::srtGetEntretien, QDateTime::currentDateTime());
+        name.replace(QLatin1String(".REQ"), extension);
+        const QString request = Dm().REQ_IN + name;
+        const QString response = ResponsePathOf(request);
+        if (!content.isNull()) {
+            QFile f(request);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+            f.close();
         }
+        const int lastId = lastJournalId();
+        QVERIFY(lastId >= 0);
+
+        QCOMPARE(runAgentOn(request), answered ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(response), answered);
+        if (answered) {
+            QCOMPARE(QFileInfo(response).size(), 0);
+            QVERIFY(!QFile::exists(request));
+            QCOMPARE(ExchangeFiles(Dm().REQ_OUT), QStringList{QFileInfo(response).fileName()});
+        }
+        QStringList expected;
+        if (!fault.isEmpty())
+            expected.append(QStringLiteral("usernil|THREAD ERROR|DoAction/Fichier de demande "
+                                           "inutilisable/") +
+                            fault + QStringLiteral(" (") + name + u')');
+        if (answered)
+            expected.append(
+                QStringLiteral("usernil|THREAD ERROR|DoAction/Result NIL/Génération fichier vide"));
+        QCOMPARE(threadErrorsAfter(lastId), expected);
     }
 
     // ---- The request file, and the agent run by hand ---------------------
