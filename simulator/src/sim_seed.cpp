@@ -5,6 +5,7 @@
 #include "sim_store.h"
 #include "tdatetime.h"
 #include "u_rms_json.h"
+#include "u_rms_tomtomwork_treatment.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -44,6 +45,37 @@ const char* const kModels[] = {"Renault T 480",  "Volvo FH 500",         "Scania
                                "DAF XF 480",     "Mercedes Actros 1845", "Iveco S-Way 490",
                                "MAN TGX 18.470", "Renault D Wide 320",   "Volvo FM 420"};
 
+// The name of vehicle i (object number i + 1): its model. The backend's
+// units, WEBFLEET's objects, the tachograph activities and the alerts all
+// call it so.
+QString VehicleName(int i) {
+    return QString::fromUtf8(kModels[i % 9]);
+}
+
+// Drivers whose WEBFLEET description carries contract hours, so that a
+// first look at the list shows what "Contrat" and "TSR" mean; the one over
+// his contract has it set below what he has worked this month.
+struct TContractSeed {
+    int index;
+    const char* description;
+    int hours;
+    bool over;
+};
+const TContractSeed kContracts[] = {
+    {5, "Temps plein 35 h", 151, false},
+    {12, "Temps plein 39 h", 169, false},
+    {20, "Grand routier, heures d'équivalence", 186, false},
+    {19, "Temps partiel", 0, true},
+};
+
+// Drivers on the road right now for long enough to colour the continuous
+// driving: above the warning (4 h) and above the regulation's 4 h 30.
+struct TDrivingSeed {
+    int index;
+    int minutes;
+};
+const TDrivingSeed kCurrentDrives[] = {{11, 255}, {19, 290}};
+
 QString Plate(TRandom& rnd) {
     const auto letter = [&] {
         return QChar(u'A' + rnd.Int(0, 25));
@@ -79,6 +111,10 @@ void SeedDemoAccount(SimStore& store) {
     acc.FsInfo7 = QStringLiteral("direction@transports-delmas.example");
     acc.FsSenderName = QStringLiteral("Transports Delmas");
     acc.FsSenderEmail = QStringLiteral("no-reply@transports-delmas.example");
+    // The regulation's parameters written out with the regulation's own
+    // values; the drivers list reads its continuous-driving alert limit
+    // from "CC".
+    acc.FsInfo8 = tarv::FormatWorkingTimeParams(tarv::TTWWorkingTimeParams());
     store.InsertJson(QStringLiteral("accounts"), {{"id", acc.FiID}, {"name", acc.FsName}},
                      tarv::ToJson(acc));
 
@@ -131,6 +167,18 @@ void SeedDemoAccount(SimStore& store) {
                     : (i == 9 || i == 21)          ? TDriverProfile::Night
                                                    : TDriverProfile::Normal;
         d.objectNo = i < 25 ? QStringLiteral("%1").arg(i + 1, 3, 10, QChar(u'0')) : QString();
+        d.objectName = i < 25 ? VehicleName(i) : QString();
+        QString description;
+        for (const TContractSeed& c : kContracts)
+            if (c.index == i) {
+                description = QString::fromUtf8(c.description);
+                d.overContract = c.over;
+                if (c.hours > 0)
+                    description += u' ' + ContractHoursTag(c.hours);
+            }
+        for (const TDrivingSeed& c : kCurrentDrives)
+            if (c.index == i)
+                d.currentDriveMinutes = c.minutes;
         drivers.push_back(d);
         QJsonObject data{{"name1", d.name},
                          {"group", d.group},
@@ -138,7 +186,7 @@ void SeedDemoAccount(SimStore& store) {
                          {"zip", places[size_t(d.home)].zip},
                          {"street", places[size_t(d.home)].street},
                          {"country", QStringLiteral("F")},
-                         {"description", QString()},
+                         {"description", description},
                          // Digital tachograph card issued in France.
                          {"dt_cardid", QStringLiteral("1000") + d.number +
                                            QStringLiteral("000000") + QString::number(i % 10)},
@@ -161,7 +209,7 @@ void SeedDemoAccount(SimStore& store) {
         const int id = 101 + i;
         const QString objectNo = QStringLiteral("%1").arg(i + 1, 3, 10, QChar(u'0'));
         const QString plate = Plate(rnd);
-        const QString model = QString::fromUtf8(kModels[i % 9]);
+        const QString model = VehicleName(i);
         const TPlace& at = places[size_t(rnd.Int(0, int(places.size()) - 1))];
         const TDriverSeed& driver = drivers[size_t(i)];
 

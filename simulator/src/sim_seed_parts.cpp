@@ -7,6 +7,10 @@
 
 namespace zsim {
 
+QString ContractHoursTag(int hours) {
+    return QStringLiteral("<CONTRACT_HOURS=%1>").arg(hours);
+}
+
 void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& drivers, double now,
                            quint64 seed) {
     const QString prefix = QString::fromLatin1(kDemoWebfleetAccount) + u'.';
@@ -56,18 +60,12 @@ void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& driv
         const QString vehicle = d.objectNo;
         if (i == 11) {
             a.FAlertType = TRMSAlertType::atPti;
-            a.FsAttributes = QStringList{prefix + d.number,
-                                         d.name,
-                                         prefix + vehicle,
-                                         QStringLiteral("Véhicule ") + vehicle,
-                                         QString(),
-                                         QString(),
-                                         QString(),
-                                         p.street,
-                                         p.zip,
-                                         p.city,
-                                         QStringLiteral("F")}
-                                 .join(u'/');
+            a.FsAttributes =
+                QStringList{
+                    prefix + d.number,  d.name,    prefix + vehicle, d.objectName, QString(),
+                    QString(),          QString(), p.street,         p.zip,        p.city,
+                    QStringLiteral("F")}
+                    .join(u'/');
             a.FiUserAcq = 1;
             a.FdtAcq = a.FdtCreation + 3 / 1440.0;
         } else {
@@ -78,9 +76,8 @@ void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& driv
                           .arg(35 + i * 5)
                           .arg(p.zip, p.city)
                     : QStringLiteral("Écart d'itinéraire près de %1").arg(p.city);
-            a.FsAttributes = QStringList{QString(), d.name, vehicle,
-                                         QStringLiteral("Véhicule ") + vehicle, description}
-                                 .join(u'/');
+            a.FsAttributes =
+                QStringList{QString(), d.name, vehicle, d.objectName, description}.join(u'/');
         }
         store.InsertAlert(a);
     }
@@ -158,6 +155,9 @@ void SeedPlanning(SimStore& store, double today) {
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zsim {
 
 void SeedAlertRules(SimStore& store) {
@@ -166,10 +166,13 @@ void SeedAlertRules(SimStore& store) {
         bool active;
         int v1, v2, v3, v4;
         const char* desc;
+        // "Notifier le chauffeur": for continuous driving it is also what
+        // lets the drivers list colour the "CC" column.
+        bool notify = false;
     };
     // Infraction rules warn a little before the regulation's limit.
     const TRuleSeed rules[] = {
-        {0, true, 240, 270, 0, 0, "Conduite continue"},
+        {0, true, 240, 270, 0, 0, "Conduite continue", true},
         {1, true, 330, 360, 0, 0, "Travail continu"},
         {2, true, 780, 900, 0, 0, "Amplitude et repos journalier"},
         {3, true, 660, 720, 0, 0, "Service journalier"},
@@ -190,6 +193,7 @@ void SeedAlertRules(SimStore& store) {
         c.FsDesc = QString::fromUtf8(r.desc);
         c.FbPushWarningToDriver = r.active;
         c.FbPushWarningToDb = r.active;
+        c.FbPushAlertToDriver = r.notify;
         c.FbPushAlertToDb = r.active;
         c.FiValue1 = r.v1;
         c.FiValue2 = r.v2;
@@ -198,6 +202,93 @@ void SeedAlertRules(SimStore& store) {
         store.SaveWtConfig(c);
     }
 }
+
+namespace {
+
+constexpr double kMinute = 1.0 / 1440.0;
+
+// The activities up to an hour's rest that ends `minutes` before now, then
+// a drive still under way since then: whatever the hour of the demo, his
+// continuous driving is `minutes` long.
+QList<TActivity> WithCurrentDrive(const QList<TActivity>& acts, double now, int minutes) {
+    const double driveStart = now - minutes * kMinute;
+    const double restStart = driveStart - 60 * kMinute;
+    QList<TActivity> out;
+    for (const TActivity& a : acts) {
+        if (a.start >= restStart)
+            break;
+        TActivity kept = a;
+        if (kept.end == 0 || kept.end > restStart) {
+            // Cut short: the distance shrinks with the time.
+            const double length = kept.end > kept.start ? kept.end - kept.start : 0;
+            if (length > 0)
+                kept.endOdometer =
+                    kept.startOdometer + int(std::lround((kept.endOdometer - kept.startOdometer) *
+                                                         (restStart - kept.start) / length));
+            kept.end = restStart;
+        }
+        out.append(kept);
+    }
+    if (out.isEmpty())
+        return acts;
+    const TActivity& last = out.last();
+    TActivity rest = last;
+    rest.id = last.id + 1;
+    rest.code = 2;
+    rest.start = restStart;
+    rest.end = driveStart;
+    rest.startOdometer = rest.endOdometer = last.endOdometer;
+    rest.startLat = rest.endLat = last.endLat;
+    rest.startLon = rest.endLon = last.endLon;
+    rest.startPlace = rest.endPlace = last.endPlace;
+    out.append(rest);
+    TActivity drive = rest;
+    drive.id = rest.id + 1;
+    drive.code = 5;
+    drive.start = driveStart;
+    drive.end = 0; // under way
+    drive.endOdometer = 0;
+    drive.endLat = -91;
+    drive.endLon = -181;
+    drive.endPlace.clear();
+    out.append(drive);
+    return out;
+}
+
+// Whole hours a little under the service (driving, work, availability) of
+// the current local month up to now: a contract he has already exceeded.
+int OverContractHours(const QList<TActivity>& acts, double now) {
+    const double monthStart = LocalMonthStartUtc(now);
+    double service = 0;
+    for (const TActivity& a : acts) {
+        const TActivityKind kind = KindOfCode(a.code);
+        if (kind == TActivityKind::Rest || kind == TActivityKind::NoCard)
+            continue;
+        const double end = a.end == 0 || a.end > now ? now : a.end;
+        service += std::max(0.0, end - std::max(a.start, monthStart));
+    }
+    const int hours = int(service * 24 * 0.8);
+    return std::clamp(hours, 1, 744);
+}
+
+// Adds the contract tag to a driver's description already stored.
+void SetContractHours(SimStore& store, const TDriverSeed& d, int hours) {
+    std::optional<TStoredDriver> stored = store.DriverRecord(kDemoAccountId, d.number);
+    if (!stored)
+        return;
+    const QString text = stored->data.value(QStringLiteral("description")).toString().trimmed();
+    stored->data.insert(QStringLiteral("description"),
+                        (text.isEmpty() ? QString() : text + u' ') + ContractHoursTag(hours));
+    // A plain update: the seed runs inside one transaction already.
+    QSqlQuery q(store.Db());
+    q.prepare(QStringLiteral("UPDATE drivers SET data = ? WHERE account_id = ? AND driver_no = ?"));
+    q.addBindValue(QString::fromUtf8(QJsonDocument(stored->data).toJson(QJsonDocument::Compact)));
+    q.addBindValue(kDemoAccountId);
+    q.addBindValue(d.number);
+    q.exec();
+}
+
+} // namespace
 
 void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
                     const std::vector<TPlace>& places, double /*today*/) {
@@ -215,8 +306,7 @@ void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
         demo.driverNo = d.number;
         demo.driverName = d.name;
         demo.objectNo = d.objectNo;
-        demo.objectName =
-            d.objectNo.isEmpty() ? QString() : QStringLiteral("Véhicule ") + d.objectNo;
+        demo.objectName = d.objectName;
         demo.firstId = nextId;
         demo.odometer = 150000 + int(i) * 9000;
         // The home depot first, then delivery towns around it.
@@ -229,8 +319,11 @@ void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
                                          ? TDemoProfile::Infractions
                                      : d.profile == TDriverProfile::Night ? TDemoProfile::Night
                                                                           : TDemoProfile::Day;
-        const QList<TActivity> acts =
-            GenerateDemoActivities(demo, firstDay, 36, 0x5EEDull + i, profile);
+        QList<TActivity> acts = GenerateDemoActivities(demo, firstDay, 36, 0x5EEDull + i, profile);
+        if (d.currentDriveMinutes > 0)
+            acts = WithCurrentDrive(acts, now, d.currentDriveMinutes);
+        if (d.overContract)
+            SetContractHours(store, d, OverContractHours(acts, now));
         for (const TActivity& a : acts) {
             if (a.start >= now)
                 break; // the future has not been driven yet

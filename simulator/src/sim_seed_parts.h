@@ -13,8 +13,18 @@ struct TDriverSeed {
     QString group;
     int home = 0; // index in DemoPlaces()
     TDriverProfile profile = TDriverProfile::Normal;
-    QString objectNo; // vehicle usually driven
+    QString objectNo;   // vehicle usually driven
+    QString objectName; // that vehicle's name, the same in every record
+    // His contract hours are written below what he has worked this month
+    // so far, so that his remaining service shows over.
+    bool overContract = false;
+    // When above 0: he has been driving this many minutes without a break,
+    // up to now (the continuous-driving column's colours).
+    int currentDriveMinutes = 0;
 };
+
+// The description tag of the contract hours, "<CONTRACT_HOURS=n>".
+QString ContractHoursTag(int hours);
 
 void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& drivers, double now,
                            quint64 seed);

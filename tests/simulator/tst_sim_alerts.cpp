@@ -90,6 +90,41 @@ private slots:
         QVERIFY(unacknowledged(second).has_value());
     }
 
+    // The demo names a vehicle the same way everywhere: the backend's unit,
+    // the seeded alerts, a raised alarm and the tachograph activities.
+    void vehicleHasOneName() {
+        QHash<int, QString> nameOfUnit;
+        for (const TRMSUnitLocationData& u : m_svc.GetUnitsAndLastLocations(m_session))
+            nameOfUnit.insert(u.FiUnitID, u.FsName);
+        QHash<QString, QString> nameOfKey; // "transdelmas.001" -> name
+        for (const TRMSUnitDetailData& d : m_svc.GetUnitsDetail(m_session))
+            nameOfKey.insert(d.FsDeviceCode, nameOfUnit.value(d.FiUnitId));
+        QCOMPARE(nameOfKey.size(), 25);
+        QVERIFY(!nameOfKey.value(QStringLiteral("transdelmas.001")).isEmpty());
+
+        QVERIFY(raise() > 0);
+        const double now = NowUtc();
+        int checked = 0;
+        for (const TRMSAlertData& a : m_svc.GetAlertsUnacqByDateEx(m_session, now - 3, now + 1)) {
+            const QStringList f = a.FsAttributes.split(u'/');
+            if (f.size() < 4 || f[2].isEmpty())
+                continue;
+            // An alarm carries the vehicle's key, the other alerts its number.
+            const QString key =
+                a.FAlertType == TRMSAlertType::atPti ? f[2] : QStringLiteral("transdelmas.") + f[2];
+            QVERIFY2(nameOfKey.contains(key), qPrintable(a.FsAttributes));
+            QCOMPARE(f[3], nameOfKey.value(key));
+            ++checked;
+        }
+        QVERIFY(checked > 1);
+
+        // Driver 1001 drives vehicle 001.
+        const std::optional<TTTWWorkingTimes> last =
+            m_svc.TTWGetLastDetailWorkingTime(m_session, QStringLiteral("transdelmas.1001"));
+        QVERIFY(last.has_value());
+        QCOMPARE(last->FsObjectName, nameOfKey.value(QStringLiteral("transdelmas.001")));
+    }
+
     void unknownKindRaisesNothing() {
         const int before = raise();
         QCOMPARE(raise(QStringLiteral("meteor")), -1);
