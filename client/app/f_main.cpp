@@ -1,6 +1,7 @@
 #include "app/f_main.h"
 
 #include "ZuzTrace.h"
+#include "applog.h"
 #include "core/client_settings.h"
 #include "core/globals.h"
 #include "core/lang.h"
@@ -8,6 +9,7 @@
 #include "data/d_data.h"
 #include "deployment_settings.h"
 #include "paths.h"
+#include "u_rms_services.h"
 #include "views/alerts_view.h"
 #include "views/drivers_view.h"
 #include "views/msgbox.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +33,25 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+bool InitGeneralServices() {
+    return tarv::StartupInitialization(QStringLiteral("u_wsrms_generalservices"), [] {
+        // Every proxy of the catalogue is made and addressed once, as the
+        // data module will do, so that a transport that cannot be set up
+        // (TLS for an https backend) is in the start-up log before any
+        // window opens.
+        const tarv::DeploymentSettings& s = tarv::DeploymentSettings::Get();
+        tarv::TZazeServices services;
+        services.InitWebServices(s.backendHost() + tarv::BackendPath(false, false),
+                                 s.controlHost() + tarv::ControlPath());
+    });
+}
+
+QString ApplicationStyleSheet() {
+    Q_INIT_RESOURCE(client); // the style sheet lives in the client library
+    QFile qss(QStringLiteral(":/tarvelinaro.qss"));
+    return qss.open(QIODevice::ReadOnly) ? QString::fromUtf8(qss.readAll()) : QString();
+}
 
 TFrmMain::TFrmMain(TdmData* data, QWidget* parent) : QMainWindow(parent), dm(data) {
     setObjectName(QStringLiteral("FrmMain"));
@@ -79,6 +101,9 @@ TFrmMain::TFrmMain(TdmData* data, QWidget* parent) : QMainWindow(parent), dm(dat
     setWindowTitle(windowTitle() + QStringLiteral(" - V") + ProgramVersion(dm->FsProgramFile));
 
     PrepareLoginTab();
+    // Without a language file no choice ran: Qt's own buttons still speak
+    // the interface's French.
+    ApplyQtTranslations(InterfaceLanguageCode());
 
     // No tabs before sign-in: the login page fills the window.
     stprMain->tabBar()->hide();
@@ -237,6 +262,7 @@ void TFrmMain::scbLanguageItemSelected(int index) {
         return;
     dm->FLangItems->SetLangIndex(index);
     TranslateWindow(*dm->FLangItems, QStringLiteral("FrmMain"), this);
+    ApplyQtTranslations(InterfaceLanguageCode());
 }
 
 void TFrmMain::showEvent(QShowEvent* e) {

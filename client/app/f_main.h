@@ -28,6 +28,14 @@ namespace tarv {
 class TZuzTrace;
 }
 
+// Process start, after the shared constants: sets up the backend's services
+// and writes "u_wsrms_generalservices Initialization OK" (or "KO: " and the
+// reason) to the start-up log. Start-up goes on either way.
+bool InitGeneralServices();
+
+// The application's one style sheet (from the client's resources).
+QString ApplicationStyleSheet();
+
 // The main window: a tab pager whose first page is the login tab; the
 // working tabs appear after sign-in.
 class TFrmMain : public QMainWindow {

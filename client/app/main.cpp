@@ -5,7 +5,6 @@
 #include "u_rms_const.h"
 
 #include <QApplication>
-#include <QFile>
 
 #include <exception>
 #include <typeinfo>
@@ -47,13 +46,11 @@ int main(int argc, char* argv[]) {
     // The embedded browsers share the application's OpenGL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
-    Q_INIT_RESOURCE(client); // the style sheet lives in the client library
     tarv::InitRmsConst();
+    InitGeneralServices();
 
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
-    QFile qss(QStringLiteral(":/tarvelinaro.qss"));
-    if (qss.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+    app.setStyleSheet(ApplicationStyleSheet());
 
     TdmData data;
     TFrmMain frm(&data);

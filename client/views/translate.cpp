@@ -1,17 +1,23 @@
 #include "views/translate.h"
 
+#include "core/lang.h"
 #include "u_MultiLangue.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace {
 
@@ -103,4 +109,34 @@ void TranslateWindow(const tarv::TLangItemList& list, const QString& section, QW
         return;
     }
     TranslateContents(list, section, w);
+}
+
+QString InterfaceLanguageCode() {
+    // The same code the WEBFLEET pages are opened with.
+    return Lang(QStringLiteral("STR_WEBFLEET_LANGUAGE"), QStringLiteral("fr_FR"));
+}
+
+bool ApplyQtTranslations(const QString& languageCode) {
+    static QPointer<QTranslator> installed;
+    static QString installedCode;
+    if (!QCoreApplication::instance())
+        return false;
+    if (installed && installedCode == languageCode)
+        return true;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    installedCode.clear();
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    // Tries qtbase_fr_FR.qm, then qtbase_fr.qm.
+    if (!translator->load(QLocale(languageCode), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    installedCode = languageCode;
+    return true;
 }

@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <exception>
+
 namespace tarv {
 
 void AppendRotatingLog(const QString& file, const QString& backup, int maxKB, const QString& text) {
@@ -34,6 +36,22 @@ void AppendRotatingLog(const QString& file, const QString& backup, int maxKB, co
 void StartupLog(const QString& text, int maxKB) {
     const QString dir = ProgramFolder();
     AppendRotatingLog(dir + "VORPEL.LOG", dir + "VORPEL.BAK.LOG", maxKB, text);
+}
+
+bool StartupInitialization(const QString& unit, const std::function<void()>& work) {
+    QString failure;
+    try {
+        if (work)
+            work();
+        StartupLog(unit + QStringLiteral(" Initialization OK"));
+        return true;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("exception inconnue");
+    }
+    StartupLog(unit + QStringLiteral(" Initialization KO: ") + failure);
+    return false;
 }
 
 namespace {

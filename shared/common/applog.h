@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tarv {
 
 // Appends "dd/mm/yyyy hh:mm:ss<TAB>[program file]text" to `file`, first
@@ -11,6 +13,12 @@ void AppendRotatingLog(const QString& file, const QString& backup, int maxKB, co
 
 // The start-up log "VORPEL.LOG" next to the program.
 void StartupLog(const QString& text, int maxKB = 4096);
+
+// Runs a unit's start-up work and says how it went in the start-up log:
+// "<unit> Initialization OK", or "<unit> Initialization KO: <message>" when
+// it threw. The exception stops there: start-up goes on either way.
+// Answers whether the work succeeded.
+bool StartupInitialization(const QString& unit, const std::function<void()>& work);
 
 // Records an error of the shared record classes: one row in the TBS_LOG table
 // when a database connection string is configured, else one line of the

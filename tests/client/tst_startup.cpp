@@ -1,19 +1,24 @@
 #include "app/f_main.h"
+#include "applog.h"
 #include "core/globals.h"
 #include "core/version.h"
 #include "data/agent_files.h"
 #include "data/d_data.h"
 #include "deployment_settings.h"
+#include "errors.h"
 #include "paths.h"
 #include "views/msgbox.h"
 #include "views/translate.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +77,11 @@ private slots:
     void closeAsksAndCleansUp();
     void translationWalksPanelsOnly();
     void programVersionFormats();
+    void qtOwnButtonsFollowTheLanguage_data();
+    void qtOwnButtonsFollowTheLanguage();
+    void highlightedDropDownEntryIsReadable();
+    void generalServicesLineInStartupLog_data();
+    void generalServicesLineInStartupLog();
 
 private:
     std::unique_ptr<TFrmMain> start();
@@ -437,6 +448,144 @@ void Tst_Startup::programVersionFormats() {
     QCOMPARE(ProgramVersion(path("missing")), QString());
     WriteFile(path("other.bin"), "x");
     QCOMPARE(ProgramVersion(path("other.bin")), QString());
+}
+
+// Qt's own buttons speak the chosen language: "Annuler" in French (also
+// when no language file offers a choice), "Cancel" in English.
+void Tst_Startup::qtOwnButtonsFollowTheLanguage_data() {
+    QTest::addColumn<bool>("languageFile");
+    QTest::addColumn<int>("choice"); // -1: none
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("French chosen after English") << true << 0 << "Annuler";
+    QTest::newRow("no language file: French") << false << -1 << "Annuler";
+    QTest::newRow("English chosen") << true << 1 << "Cancel";
+}
+
+void Tst_Startup::qtOwnButtonsFollowTheLanguage() {
+    QFETCH(bool, languageFile);
+    QFETCH(int, choice);
+    QFETCH(QString, cancel);
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm"))
+        QSKIP("Qt's French translation is not installed (scripts/setup.sh installs it)");
+    if (languageFile)
+        copyLanguageFile();
+    auto frm = start();
+    QComboBox* cb = frm->login.scbLanguage;
+    if (choice >= 0) {
+        // The other language first, so that the choice has to change it.
+        const int other = choice == 0 ? 1 : 0;
+        cb->setCurrentIndex(other);
+        emit cb->activated(other);
+        cb->setCurrentIndex(choice);
+        emit cb->activated(choice);
+    }
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), cancel);
+}
+
+namespace {
+
+// WCAG relative luminance and contrast ratio of two colours.
+double Luminance(QRgb c) {
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : qPow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most of an image is painted in.
+QRgb Background(const QImage& image) {
+    QHash<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++count[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return best;
+}
+
+// How many pixels stand out from the background well enough to be read
+// (3:1, the least contrast of large text): the strokes of the text.
+int ReadablePixels(const QImage& image) {
+    const QRgb background = Background(image);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Contrast(image.pixel(x, y), background) >= 3.0)
+                ++count;
+    return count;
+}
+
+} // namespace
+
+// Under the application's style sheet the highlighted entry of an open
+// drop-down stands out from the others and its text reads well on it.
+void Tst_Startup::highlightedDropDownEntryIsReadable() {
+    qApp->setStyleSheet(ApplicationStyleSheet());
+    QComboBox combo;
+    combo.addItems({"Aujourd'hui", "Hier", "Semaine en cours", "Semaine dernière"});
+    combo.resize(240, 30);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.showPopup();
+    QAbstractItemView* list = combo.view();
+    QVERIFY(list->isVisible());
+    const QModelIndex plain = list->model()->index(0, 0);
+    const QModelIndex highlighted = list->model()->index(2, 0);
+    // The entry under the mouse is the highlighted one.
+    QTest::mouseMove(list->viewport(), list->visualRect(highlighted).center());
+    list->setCurrentIndex(highlighted);
+    QVERIFY(list->selectionModel()->isSelected(highlighted));
+    const QImage shot = list->viewport()->grab().toImage();
+    // Each entry without its edges, where a neighbour's letters may reach.
+    const auto entry = [&](const QModelIndex& index) {
+        return shot.copy(list->visualRect(index)
+                             .adjusted(0, 2, 0, -2)
+                             .intersected(QRect(QPoint(), shot.size())));
+    };
+    const QImage on = entry(highlighted), off = entry(plain);
+    combo.hidePopup();
+    qApp->setStyleSheet(QString());
+    QVERIFY(!on.isNull() && !off.isNull());
+    QVERIFY2(Background(on) != Background(off), "the highlighted entry looks like the others");
+    // "Semaine en cours" and "Aujourd'hui" draw far more than this many
+    // pixels; white on white draws none.
+    QVERIFY2(ReadablePixels(on) >= 30, qPrintable(QString::number(ReadablePixels(on))));
+    QVERIFY2(ReadablePixels(off) >= 30, qPrintable(QString::number(ReadablePixels(off))));
+}
+
+// At process start the backend's services are set up and the start-up log
+// says so, or says why not; start-up goes on either way.
+void Tst_Startup::generalServicesLineInStartupLog_data() {
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("services set up") << false << "u_wsrms_generalservices Initialization OK";
+    QTest::newRow("services failing")
+        << true << "u_wsrms_generalservices Initialization KO: transport indisponible";
+}
+
+void Tst_Startup::generalServicesLineInStartupLog() {
+    QFETCH(bool, fails);
+    QFETCH(QString, line);
+    const bool ok =
+        fails ? tarv::StartupInitialization("u_wsrms_generalservices",
+                                            [] { throw tarv::Error("transport indisponible"); })
+              : InitGeneralServices();
+    QCOMPARE(ok, !fails);
+    const QStringList lines =
+        QString::fromUtf8(ReadFile(path("VORPEL.LOG"))).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.last().trimmed().endsWith(line), qPrintable(lines.last()));
 }
 
 QTEST_MAIN(Tst_Startup)
