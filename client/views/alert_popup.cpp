@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFrmAlert::TFrmAlert(QWidget* parent, int alertId, TAcknowledge acknowledge, TDone done)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -42,6 +44,7 @@ TFrmAlert::TFrmAlert(QWidget* parent, int alertId, TAcknowledge acknowledge, TDo
         return l;
     };
     slabAlertMsg = label("slabAlertMsg", true);
+    slabAlertTime = label("slabAlertTime", false);
     slabAlertVeh = label("slabAlertVeh", false);
     slabAlertDrv = label("slabAlertDrv", false);
     slabAlertAddr = label("slabAlertAddr", false);
@@ -84,6 +87,11 @@ void TFrmAlert::ShowMessageAlert(const QString& sObjectNo, const QString& sObjec
                           sDriverNo, sDriverName));
     slabAlertAddr->setText(Lang(QStringLiteral("STR_ALARM_ADDRESS"), QStringLiteral("Adresse :")) +
                            u' ' + AlarmAddressText(sAddr, sCity, sZC, sCountry));
+}
+
+void TFrmAlert::SetAlarmTime(tarv::TDateTime utc) {
+    slabAlertTime->setText(
+        AlarmTimeText(Lang(QStringLiteral("STR_ALARM_TIME"), QStringLiteral("Date/heure :")), utc));
 }
 
 void TFrmAlert::PlaySoundAlert() {
@@ -150,15 +158,35 @@ void TFrmAlert::reject() {
 
 void TFrmAlert::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (FbCentred)
+    if (FbPlaced)
         return;
-    FbCentred = true;
+    FbPlaced = true;
+    // Placed by its slot, so that several alarms open at once are all seen.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
+    if (screen)
+        move(CascadedPopupPosition(screen->availableGeometry(), frameGeometry().size(),
+                                   std::max(0, FiPopupIndex)));
+}
+
+QString AlarmTimeText(const QString& caption, tarv::TDateTime utc) {
+    return caption + u' ' + AlertTimeText(utc, false);
+}
+
+QPoint CascadedPopupPosition(const QRect& area, const QSize& size, int slot, int step) {
+    // The room the pop-up's top-left has inside the area.
+    const int roomX = std::max(0, area.width() - size.width());
+    const int roomY = std::max(0, area.height() - size.height());
+    step = std::max(1, step);
+    QPoint p(roomX / 2, roomY / 2);
+    int run = 0;
+    for (int i = 0; i < slot; ++i) {
+        p += QPoint(step, step);
+        if (p.x() > roomX || p.y() > roomY) {
+            ++run;
+            p = QPoint(roomX > 0 ? (run * step) % (roomX + 1) : 0, 0);
+        }
     }
+    return area.topLeft() + p;
 }
 
 int AlertPopupSlot(const QList<QPointer<QWidget>>& popups, int alertId) {

@@ -395,6 +395,7 @@ void TAlertsView::ShowAlertPopup(const TRMSAlertData& alert) {
         const TAlarmTexts t = AlarmTextsOf(alert);
         popup->ShowMessageAlert(t.vehicleNo, t.vehicleName, t.driverNo, t.driverName, t.address,
                                 t.zip, t.city, t.country);
+        popup->SetAlarmTime(alert.FdtCreation);
         popup->FiPopupIndex = StoreAlertPopup(popups, popup);
         popup->PlaySoundAlert();
         popup->show();

@@ -91,6 +91,52 @@ QStringList TDriversModel::Captions() {
             QString()};
 }
 
+QStringList TDriversModel::WidestTexts(int column, bool fullVehicleName) {
+    // Durations are held in 16 bits of minutes: 1092:15 is the longest any
+    // period's total can show; a month has at most 744 hours, a week 168.
+    switch (column) {
+    case colSince:
+    case colDrivingPeriod:
+        return {QStringLiteral("99:59")};
+    case colName:
+        return {QStringLiteral("Jean-Baptiste Chevalier")};
+    case colVehicle:
+        return {fullVehicleName ? QStringLiteral("025-Mercedes Actros 1845")
+                                : QStringLiteral("0000")};
+    case colContract:
+    case colMonthService:
+        return {QStringLiteral("744:00")};
+    case colRemaining:
+        return {QStringLiteral("+744:00"), QStringLiteral("-744:00")};
+    case colWeekService:
+        return {QStringLiteral("168:00")};
+    case colNb10h:
+    case colReducedRests:
+        return {QStringLiteral("99")};
+    case colService:
+    case colServiceNight:
+    case colDriving:
+    case colWorking:
+    case colStandBy:
+    case colPause:
+        return {QStringLiteral("1092:15")};
+    case colDrivingRatio:
+    case colStandByRatio:
+    case colServiceRatio:
+        return {QStringLiteral("100 %")};
+    case colAmplitude:
+    case colStart:
+    case colEnd:
+        return {QStringLiteral("23:59")};
+    case colKm:
+        return {QStringLiteral("99999 km")}; // a month at 3,000 km a day
+    case colPlace:
+        return {QStringLiteral("69400-Villefranche-sur-Saône")};
+    default:
+        return {};
+    }
+}
+
 const QList<QIcon>& TDriversModel::ActivityIcons() {
     static const QList<QIcon> icons = [] {
         QList<QIcon> out;
@@ -126,6 +172,9 @@ QVariant TDriversModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (c == colIcon || c == colBar)
             return Lang(tarv::ActivityLangId(r.code), tarv::ActivityDefaultText(r.code));
+        // A name or place longer than its column is cut: the tip shows it whole.
+        if (IsTextColumn(c) && !r.text[size_t(c)].isEmpty())
+            return r.text[size_t(c)];
         return {};
     case Qt::TextAlignmentRole:
         return int((LeftAligned(c) ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
@@ -242,6 +291,46 @@ bool TDriversProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
 
 TDriversDelegate::TDriversDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+int TDriversDelegate::CellWidth(const QAbstractItemView* view, const QString& text, bool withIcon) {
+    if (!view)
+        return 0;
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.widget = view;
+    opt.font = view->font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    opt.text = text;
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    opt.displayAlignment = Qt::AlignCenter;
+    opt.textElideMode = Qt::ElideRight;
+    if (withIcon) {
+        opt.features |= QStyleOptionViewItem::HasDecoration;
+        const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+        opt.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+    }
+    // The size the style gives a one-line item is the text with the margins
+    // this delegate leaves on both sides; one pixel more for the grid line
+    // and one for the rounding of the text's advance.
+    const QSize size =
+        view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), view);
+    return size.width() + 2;
+}
+
+QRect TDriversDelegate::TextRect(const QStyleOptionViewItem& opt) {
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+        .adjusted(margin, 0, -margin, 0);
+}
+
+QString TDriversDelegate::ShownText(const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    return opt.fontMetrics.elidedText(opt.text, opt.textElideMode, TextRect(opt).width());
+}
+
 // A one-line cell: the style's background (selection, model colour) and
 // icon, then the text drawn directly. The style's own text drawing lays the
 // text out for word wrapping, which on a full screen of a 26-column list
@@ -263,9 +352,7 @@ void TDriversDelegate::PaintTextCell(QPainter* painter, const QStyleOptionViewIt
         opt.icon.paint(painter, iconRect, opt.decorationAlignment, mode, QIcon::Off);
     }
     if (!opt.text.isEmpty()) {
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
-                                   .adjusted(margin, 0, -margin, 0);
+        const QRect textRect = TextRect(opt);
         const QPalette::ColorGroup group =
             (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected)

@@ -6,6 +6,7 @@
 
 #include "core/drivers.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QSet>
@@ -47,6 +48,12 @@ public:
     // The five activity pictures (work, availability, rest, driving, none).
     static const QList<QIcon>& ActivityIcons();
     static QStringList Captions();
+    // The widest texts a column can plausibly show (several when the widest
+    // depends on the font, as "+" against "-"): the longest durations of a
+    // month, of a week, of a period, 100 %, a month's kilometres, and for
+    // names and places a long sample. `fullVehicleName` adds the vehicle's
+    // name after its number.
+    static QStringList WidestTexts(int column, bool fullVehicleName);
 
 private:
     std::vector<drv::TDriverRow> m_rows;
@@ -83,7 +90,17 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+    // The width a column of `view` needs to show `text` whole in one of
+    // these cells: the style's item margins, the grid line, and the icon
+    // when `withIcon`.
+    static int CellWidth(const QAbstractItemView* view, const QString& text, bool withIcon = false);
+    // The text a cell of `option.rect` shows: its whole text, or the text cut
+    // with "…" when the cell is too narrow for it.
+    QString ShownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
 private:
     void PaintTextCell(QPainter* painter, const QStyleOptionViewItem& option,
                        const QModelIndex& index) const;
+    // Where the text of a prepared option is written.
+    static QRect TextRect(const QStyleOptionViewItem& opt);
 };

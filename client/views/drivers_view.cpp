@@ -36,6 +36,11 @@ namespace {
 constexpr int kColumnWidths[kColumnCount] = {25, 0,  0,  120, 100, 0, 0, 0,  0,  35, 35, 70,  100,
                                              60, 60, 60, 60,  0,   0, 0, 80, 80, 80, 60, 150, 100};
 
+// The group filter's first entry: every driver, whatever his group.
+QString AllGroupsCaption() {
+    return QStringLiteral("Tous les groupes");
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
                     const QString& hint = QString()) {
     auto* b = new QPushButton(caption, parent);
@@ -96,7 +101,7 @@ void TDriversView::BuildWidgets() {
     slabTdbDriversRange->setObjectName(QStringLiteral("slabTdbDriversRange"));
     cbTdbDriversGroup = new QComboBox(page);
     cbTdbDriversGroup->setObjectName(QStringLiteral("cbTdbDriversGroup"));
-    cbTdbDriversGroup->addItem(QStringLiteral("Tous les chauffeurs"));
+    cbTdbDriversGroup->addItem(AllGroupsCaption());
     cbTdbDriversGroup->setMinimumContentsLength(16);
     edTdbDriversFilter = new QLineEdit(page);
     edTdbDriversFilter->setObjectName(QStringLiteral("edTdbDriversFilter"));
@@ -178,15 +183,7 @@ void TDriversView::BuildWidgets() {
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    // The set widths, widened where the caption (with its sort arrow) needs
-    // more, so that no column heading is cut.
-    for (int c = 0; c < kColumnCount; ++c) {
-        const QString caption = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int captionWidth =
-            caption.isEmpty() ? 0 : header->fontMetrics().horizontalAdvance(caption) + 28;
-        lvTdbDrivers->setColumnWidth(
-            c, std::max(kColumnWidths[c] > 0 ? kColumnWidths[c] : 50, captionWidth));
-    }
+    FitColumns(false);
     lvTdbDrivers->setColumnHidden(colSince, true);
     root->addWidget(lvTdbDrivers, 1);
 
@@ -288,13 +285,39 @@ QWidget* TDriversView::BuildLegend() {
     return panel;
 }
 
+void TDriversView::FitColumns(bool fullVehicleName) {
+    // Each column is as wide as its set width, its caption (with the sort
+    // arrow) and the widest value it can plausibly show, whatever the rows
+    // of the moment: a red "+123:45" is never cut to "+12…" at the end of a
+    // month, and a refresh never makes columns jump.
+    lvTdbDrivers->ensurePolished();
+    for (int c = 0; c < kColumnCount; ++c)
+        lvTdbDrivers->setColumnWidth(c, FittingWidth(c, fullVehicleName));
+}
+
+int TDriversView::FittingWidth(int column, bool fullVehicleName) const {
+    int width = kColumnWidths[column] > 0 ? kColumnWidths[column] : 50;
+    const QString caption = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (!caption.isEmpty())
+        width = std::max(
+            width, lvTdbDrivers->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + 28);
+    if (column == colIcon)
+        width = std::max(width, TDriversDelegate::CellWidth(lvTdbDrivers, QString(), true));
+    for (const QString& text : TDriversModel::WidestTexts(column, fullVehicleName))
+        width = std::max(width, TDriversDelegate::CellWidth(lvTdbDrivers, text));
+    return width;
+}
+
 void TDriversView::StartAfterLogin() {
+    // The settings are read by now: the vehicle column knows whether it
+    // shows the vehicles' names.
+    FitColumns(dm && dm->bDisplayfullVehiName);
     cbTdbDriversPeriodEx->setCurrentIndex(dpToday);
     ApplyPeriod(dpToday, false);
     lvTdbDrivers->setColumnHidden(colSince, !(dm && dm->FbCheckWorkingTimeDuration));
     // The WEBFLEET driver groups.
     cbTdbDriversGroup->clear();
-    cbTdbDriversGroup->addItem(QStringLiteral("Tous les chauffeurs"));
+    cbTdbDriversGroup->addItem(AllGroupsCaption());
     proxy->SetGroup(std::nullopt);
     if (!dm)
         return;
@@ -452,7 +475,8 @@ void TDriversView::DoViewDrivers() {
         const bool showSince = dm->FbCheckWorkingTimeDuration;
         lvTdbDrivers->setColumnHidden(colSince, !showSince);
         if (showSince && lvTdbDrivers->columnWidth(colSince) == 0)
-            lvTdbDrivers->setColumnWidth(colSince, 50);
+            lvTdbDrivers->setColumnWidth(colSince,
+                                         FittingWidth(colSince, dm->bDisplayfullVehiName));
 
         std::vector<TDriverRow> rows = BuildRows();
         if (bTdbDriversCreated && model->HasSameDrivers(rows)) {

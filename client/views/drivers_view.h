@@ -50,6 +50,10 @@ public:
     void ApplyFilter();
     void ClearFilter();
     void Refresh();
+    // Every column as wide as its caption and the widest value it can
+    // plausibly show (font metrics, not the rows of the moment).
+    void FitColumns(bool fullVehicleName);
+    int FittingWidth(int column, bool fullVehicleName) const;
     // A click on a column's header: flips that column's direction (the
     // first click sorts increasing) and sorts.
     void ColumnClick(int column);

@@ -18,6 +18,7 @@
 #include "localtime.h"
 #include "paths.h"
 #include "sim_process.h"
+#include "tdatetime.h"
 #include "views/alert_popup.h"
 #include "views/alerts_view.h"
 #include "views/msgbox.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -375,6 +377,97 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !Dm().Refresh.IsWorking(data::rfAlerts); }));
         for (QPointer<QWidget>& p : frm->lAlertPopup)
             delete p.data();
+    }
+
+    // Two alarms open at once: each pop-up in its own place, the second one
+    // cascaded from the first, and each says when its alarm was raised.
+    void alarmsOpenCascaded() {
+        const int first = raiseAlarm();
+        const int second = raiseAlarm();
+        QVERIFY(first > 0 && second > 0);
+        load();
+        QPointer<TFrmAlert> a = popupsOf(first).value(0), b = popupsOf(second).value(0);
+        QVERIFY(a && b);
+        for (TFrmAlert* p : {a.data(), b.data()}) {
+            QVERIFY(p->isVisible());
+            const QRect area = p->screen()->availableGeometry();
+            QCOMPARE(p->frameGeometry().topLeft(),
+                     CascadedPopupPosition(area, p->frameGeometry().size(), p->FiPopupIndex));
+            QVERIFY(area.contains(p->frameGeometry()));
+            const TAlertRow* row = rowOf(p->AlertId());
+            QVERIFY(row);
+            QCOMPARE(p->slabAlertTime->text(),
+                     AlarmTimeText(QStringLiteral("Date/heure :"), row->dtCreation));
+        }
+        QVERIFY(a->frameGeometry().topLeft() != b->frameGeometry().topLeft());
+        grab(a, QStringLiteral("alert_popup_first.png"));
+    }
+
+    // ---- Pop-up places and texts (no backend) ------------------------------
+
+    void cascadePositions_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QPoint>("topLeft");
+        const QRect full(0, 0, 1920, 1040);
+        const QSize popup(400, 200);
+        QTest::newRow("first: centred") << full << popup << 0 << QPoint(760, 420);
+        QTest::newRow("second: a step right and down") << full << popup << 1 << QPoint(792, 452);
+        QTest::newRow("third") << full << popup << 2 << QPoint(824, 484);
+        QTest::newRow("second screen, right of the first")
+            << QRect(1920, 0, 1280, 1000) << popup << 1 << QPoint(1920 + 440 + 32, 400 + 32);
+        // 800 x 600 leaves 400 x 400 of room: slots 0..6 fit from the centre.
+        const QRect small(0, 0, 800, 600);
+        QTest::newRow("last of the first run") << small << popup << 6 << QPoint(392, 392);
+        QTest::newRow("wraps to the top") << small << popup << 7 << QPoint(32, 0);
+        QTest::newRow("and goes on down") << small << popup << 8 << QPoint(64, 32);
+        QTest::newRow("larger than the screen")
+            << QRect(0, 0, 300, 200) << QSize(400, 300) << 3 << QPoint(0, 0);
+    }
+    void cascadePositions() {
+        QFETCH(QRect, area);
+        QFETCH(QSize, size);
+        QFETCH(int, slot);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(CascadedPopupPosition(area, size, slot), topLeft);
+    }
+
+    // However many pop-ups, each one stays on the screen and none lands on
+    // the one before it.
+    void cascadeStaysOnTheScreen_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1040);
+        QTest::newRow("small, offset screen") << QRect(-1024, 100, 1024, 700);
+    }
+    void cascadeStaysOnTheScreen() {
+        QFETCH(QRect, area);
+        const QSize size(420, 230);
+        QPoint previous = CascadedPopupPosition(area, size, 0);
+        for (int slot = 1; slot < 120; ++slot) {
+            const QPoint p = CascadedPopupPosition(area, size, slot);
+            QVERIFY2(area.contains(QRect(p, size)), qPrintable(QString::number(slot)));
+            QVERIFY2(p != previous, qPrintable(QString::number(slot)));
+            previous = p;
+        }
+    }
+
+    void alarmTime_data() {
+        QTest::addColumn<QDateTime>("utc");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("summer: two hours ahead")
+            << QDateTime(QDate(2024, 7, 1), QTime(12, 30), Qt::UTC) << "Date/heure : 01/07 14:30";
+        QTest::newRow("winter, over midnight")
+            << QDateTime(QDate(2024, 1, 15), QTime(23, 30), Qt::UTC) << "Date/heure : 16/01 00:30";
+    }
+    void alarmTime() {
+        QFETCH(QDateTime, utc);
+        QFETCH(QString, text);
+        QCOMPARE(AlarmTimeText(QStringLiteral("Date/heure :"), ToTDateTime(utc)), text);
+        // The pop-up shows it under the alarm's message.
+        TFrmAlert popup(nullptr, 1, {}, {});
+        popup.SetAlarmTime(ToTDateTime(utc));
+        QCOMPARE(popup.slabAlertTime->text(), text);
     }
 
     // ---- Pop-up slots ----------------------------------------------------

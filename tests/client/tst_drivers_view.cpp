@@ -11,6 +11,7 @@
 #include "data/drivers_store.h"
 #include "data/units_store.h"
 #include "deployment_settings.h"
+#include "drivers_fixtures.h"
 #include "localtime.h"
 #include "paths.h"
 #include "sim_process.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -213,6 +215,7 @@ private slots:
     }
 
     void filters() {
+        QCOMPARE(m_view->cbTdbDriversGroup->itemText(0), QStringLiteral("Tous les groupes"));
         m_view->edTdbDriversFilter->setText(QStringLiteral("  martin "));
         m_view->ApplyFilter();
         QStringList matching = Numbers();
@@ -366,6 +369,142 @@ private slots:
         QVERIFY(refresh());
         QCOMPARE(Cell(RowOfDriver(QStringLiteral("1003")), colContract), QStringLiteral("169:00"));
         m_view->FOnAskText = {};
+    }
+
+    // Every column fits the widest value it can plausibly show, whatever the
+    // rows of the moment: the cells below are drawn whole, never cut with
+    // "…". A separate list, so the demo's rows stay as they are.
+    void widestValuesAreNeverCut_data() {
+        using fixtures::kHour;
+        using fixtures::kMinute;
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<double>("monthService");
+        QTest::addColumn<double>("days"); // of the period
+        QTest::addColumn<double>("service");
+        QTest::addColumn<bool>("fullVehicleName");
+        // The red TSR of the end of a month that was cut to "+27:…".
+        QTest::newRow("over the contract")
+            << "<CONTRACT_HOURS=100>" << 127.5 * kHour << 1.0 << 9 * kHour << false;
+        QTest::newRow("longest contract, nothing worked")
+            << "<CONTRACT_HOURS=744>" << 0.0 << 1.0 << 0.0 << false;
+        QTest::newRow("a whole month over a one-hour contract")
+            << "<CONTRACT_HOURS=1>" << 744 * kHour << 31.0 << 744 * kHour << true;
+        QTest::newRow("16-bit durations of a long period")
+            << "" << 743 * kHour + 59 * kMinute << 90.0 << 65535 * kMinute << true;
+    }
+    void widestValuesAreNeverCut() {
+        using fixtures::kHour;
+        using fixtures::kMinute;
+        QFETCH(QString, description);
+        QFETCH(double, monthService);
+        QFETCH(double, days);
+        QFETCH(double, service);
+        QFETCH(bool, fullVehicleName);
+        QWidget page;
+        page.resize(1600, 400);
+        TDriversView view(nullptr, &page);
+        view.FitColumns(fullVehicleName);
+        QTableView* table = view.lvTdbDrivers;
+
+        TTTWDriver driver =
+            fixtures::Driver(QStringLiteral("1020"), QStringLiteral("Jean-Baptiste Chevalier"), 5,
+                             QStringLiteral("Temps partiel ") + description);
+        driver.FsObjectNo = QStringLiteral("025");
+        TTWTotalWorkingTime wt =
+            fixtures::Totals(driver.FsDriverNo, service / 3, service / 3, service / 3);
+        wt.FdPause = service;
+        wt.FdDrivingNight = service / 2;
+        wt.FdDrivingPeriod = 99 * kHour + 59 * kMinute;
+        wt.FdServiceCurrentMonth = monthService;
+        wt.FdServiceCurrentweek = 168 * kHour;
+        wt.FiNb10hWeek = 7;
+        wt.FiNbShortedNightWeek = 7;
+        wt.FiMileage = int(std::min(days, 31.0) * 2999 * 1000);
+        wt.FdtStartTime = 45000 + 21 * kHour + 59 * kMinute; // a late start: 22:59 local
+        wt.FdtEndTime = wt.FdtStartTime + 23 * kHour + 59 * kMinute;
+        TRowContext context;
+        context.fromDay = 45000;
+        context.toDay = 45000 + days - 1;
+        context.vehicleName = fullVehicleName ? QStringLiteral("Mercedes Actros 1845") : QString();
+        context.place = QStringLiteral("69400-Villefranche-sur-Saône");
+        view.model->SetRows({BuildDriverRow(driver, &wt, context)});
+        QCOMPARE(view.proxy->rowCount(), 1);
+
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (c == colBar || c == colIcon)
+                continue;
+            const QModelIndex index = view.proxy->index(0, c);
+            const QString text = index.data().toString();
+            // The cell as the table hands it to the delegate: its column's
+            // width less the grid line.
+            QStyleOptionViewItem option;
+            option.initFrom(table->viewport());
+            option.widget = table;
+            option.font = table->font();
+            option.fontMetrics = QFontMetrics(option.font);
+            option.rect = QRect(0, 0, table->columnWidth(c) - (table->showGrid() ? 1 : 0),
+                                table->verticalHeader()->defaultSectionSize());
+            if (text.isEmpty())
+                continue; // no ratio of no service
+            QVERIFY2(view.delegate->ShownText(option, index) == text,
+                     qPrintable(QStringLiteral("column %1 (%2) cuts \"%3\" to \"%4\"")
+                                    .arg(c)
+                                    .arg(TDriversModel::Captions().value(c), text,
+                                         view.delegate->ShownText(option, index))));
+            // The same cell short of half its text is cut: the check above
+            // can fail (a text narrower than "…" is never cut).
+            if (text.size() < 3)
+                continue;
+            option.rect.setWidth(TDriversDelegate::CellWidth(table, text) -
+                                 table->fontMetrics().horizontalAdvance(text) / 2 - 2);
+            QVERIFY2(view.delegate->ShownText(option, index) != text, qPrintable(text));
+        }
+        // The TSR of the first case is the one that was cut.
+        if (QTest::currentDataTag() == QByteArray("over the contract"))
+            QCOMPARE(view.proxy->index(0, colRemaining).data().toString(),
+                     QStringLiteral("+27:30"));
+    }
+
+    // What a first look at the demo shows: the continuous driving above the
+    // warning (yellow) and above the regulation's "CC" (red), contract hours
+    // read from the descriptions, and one driver over his contract (red TSR).
+    void demoShowsWhatTheColoursMean() {
+        QCOMPARE(Dm().FiWorkingTimesAlertConfigDrivingPeriodWarningLimit, 240);
+        QCOMPARE(Dm().FiWorkingTimesAlertConfigDrivingPeriodAlertLimit, 270);
+        QVERIFY(refresh());
+        QSet<QString> red, yellow, over;
+        QHash<QString, QString> contracts;
+        for (int r = 0; r < RowCount(); ++r) {
+            const TDriverRow* row = Row(r);
+            if (row->drivingAlarm == TAlarm::Alert)
+                red.insert(row->driverNo);
+            if (row->drivingAlarm == TAlarm::Warning)
+                yellow.insert(row->driverNo);
+            if (row->remainingOver)
+                over.insert(row->driverNo);
+            contracts.insert(row->driverNo, row->text[colContract]);
+        }
+        QVERIFY2(red.contains(QStringLiteral("1020")), qPrintable(red.values().join(u' ')));
+        QVERIFY2(yellow.contains(QStringLiteral("1012")), qPrintable(yellow.values().join(u' ')));
+        QCOMPARE(contracts.value(QStringLiteral("1006")), QStringLiteral("151:00"));
+        QCOMPARE(contracts.value(QStringLiteral("1013")), QStringLiteral("169:00"));
+        QCOMPARE(contracts.value(QStringLiteral("1021")), QStringLiteral("186:00"));
+        QCOMPARE(contracts.value(QStringLiteral("1001")), QStringLiteral("200:00"));
+        // His contract is set below this month's service: over, unless the
+        // month began less than two hours ago.
+        const double local = UtcToLocal(ToTDateTime(QDateTime::currentDateTimeUtc()));
+        const bool monthUnderWay =
+            DateOfDay(std::trunc(local)).day() > 1 || local - std::trunc(local) >= 2.0 / 24;
+        if (monthUnderWay)
+            QVERIFY2(over.contains(QStringLiteral("1020")), qPrintable(over.values().join(u' ')));
+        // The model gives those cells their colours.
+        const auto colour = [this](int column) {
+            const int row = m_view->model->RowOfDriver(QStringLiteral("1020"));
+            return m_view->model->index(row, column).data(Qt::BackgroundRole).value<QColor>();
+        };
+        QCOMPARE(colour(colDrivingPeriod), QColor(255, 0, 0));
+        if (monthUnderWay)
+            QCOMPARE(colour(colRemaining), QColor(255, 0, 0));
     }
 
     // A picture of the tab for a look by eye (TARV_DRIVERS_SHOT=file.png).
