@@ -68,13 +68,15 @@ const TContractSeed kContracts[] = {
     {19, "Temps partiel", 0, true},
 };
 
-// Drivers on the road right now for long enough to colour the continuous
-// driving: above the warning (4 h) and above the regulation's 4 h 30.
+// Drivers who have just driven long enough without a break to colour the
+// continuous driving: above the warning (4 h) and above the regulation's
+// 4 h 30. They are unloading now, so the figures stay as long as the demo
+// runs.
 struct TDrivingSeed {
     int index;
     int minutes;
 };
-const TDrivingSeed kCurrentDrives[] = {{11, 255}, {19, 290}};
+const TDrivingSeed kLongDrives[] = {{11, 255}, {19, 290}};
 
 QString Plate(TRandom& rnd) {
     const auto letter = [&] {
@@ -176,9 +178,9 @@ void SeedDemoAccount(SimStore& store) {
                 if (c.hours > 0)
                     description += u' ' + ContractHoursTag(c.hours);
             }
-        for (const TDrivingSeed& c : kCurrentDrives)
+        for (const TDrivingSeed& c : kLongDrives)
             if (c.index == i)
-                d.currentDriveMinutes = c.minutes;
+                d.longDriveMinutes = c.minutes;
         drivers.push_back(d);
         QJsonObject data{{"name1", d.name},
                          {"group", d.group},

@@ -207,11 +207,13 @@ namespace {
 
 constexpr double kMinute = 1.0 / 1440.0;
 
-// The activities up to an hour's rest that ends `minutes` before now, then
-// a drive still under way since then: whatever the hour of the demo, his
-// continuous driving is `minutes` long.
-QList<TActivity> WithCurrentDrive(const QList<TActivity>& acts, double now, int minutes) {
-    const double driveStart = now - minutes * kMinute;
+// The activities up to an hour's rest, then a drive of `minutes` without a
+// break that ended ten minutes ago, then work (unloading) still under way:
+// work neither adds driving nor counts as a break, so whatever the hour of
+// the demo and however long it runs, his continuous driving stays `minutes`.
+QList<TActivity> WithLongDriveJustEnded(const QList<TActivity>& acts, double now, int minutes) {
+    const double driveEnd = now - 10 * kMinute;
+    const double driveStart = driveEnd - minutes * kMinute;
     const double restStart = driveStart - 60 * kMinute;
     QList<TActivity> out;
     for (const TActivity& a : acts) {
@@ -246,12 +248,23 @@ QList<TActivity> WithCurrentDrive(const QList<TActivity>& acts, double now, int 
     drive.id = rest.id + 1;
     drive.code = 5;
     drive.start = driveStart;
-    drive.end = 0; // under way
-    drive.endOdometer = 0;
-    drive.endLat = -91;
+    drive.end = driveEnd;
+    drive.endOdometer = drive.startOdometer + minutes * 70 / 60; // 70 km/h
+    drive.endLat = -91; // a delivery the demo's places do not name
     drive.endLon = -181;
     drive.endPlace.clear();
     out.append(drive);
+    TActivity work = drive;
+    work.id = drive.id + 1;
+    work.code = 4;
+    work.start = driveEnd;
+    work.end = 0; // under way
+    work.startOdometer = drive.endOdometer;
+    work.endOdometer = 0;
+    work.startLat = drive.endLat;
+    work.startLon = drive.endLon;
+    work.startPlace.clear();
+    out.append(work);
     return out;
 }
 
@@ -320,8 +333,8 @@ void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
                                      : d.profile == TDriverProfile::Night ? TDemoProfile::Night
                                                                           : TDemoProfile::Day;
         QList<TActivity> acts = GenerateDemoActivities(demo, firstDay, 36, 0x5EEDull + i, profile);
-        if (d.currentDriveMinutes > 0)
-            acts = WithCurrentDrive(acts, now, d.currentDriveMinutes);
+        if (d.longDriveMinutes > 0)
+            acts = WithLongDriveJustEnded(acts, now, d.longDriveMinutes);
         if (d.overContract)
             SetContractHours(store, d, OverContractHours(acts, now));
         for (const TActivity& a : acts) {

@@ -18,9 +18,9 @@ struct TDriverSeed {
     // His contract hours are written below what he has worked this month
     // so far, so that his remaining service shows over.
     bool overContract = false;
-    // When above 0: he has been driving this many minutes without a break,
-    // up to now (the continuous-driving column's colours).
-    int currentDriveMinutes = 0;
+    // When above 0: he has just driven this many minutes without a break
+    // and is working now (the continuous-driving column's colours).
+    int longDriveMinutes = 0;
 };
 
 // The description tag of the contract hours, "<CONTRACT_HOURS=n>".
