@@ -120,6 +120,8 @@ int Measure(int argc, char** argv, int records, bool full) {
     // As signed in (the stand-in agent reads nothing of it).
     dm.User.FsLogin = QStringLiteral("demo");
     dm.User.FsPassword = QStringLiteral("demo");
+    dm.Account = tarv::TRMSAccountData{};
+    dm.Account->FsName = QStringLiteral("transdelmas");
 
     malloc_trim(0);
     const qint64 baseline = StatusBytes("VmRSS");

@@ -131,7 +131,8 @@ TDateTime AlertPeriodValue(QDate day) {
 }
 
 TAlertLoadBounds AlertLoadBounds(TDateTime periodFrom, TDateTime periodTo) {
-    return {LocalToUtc(std::floor(periodFrom)), LocalToUtc(std::floor(periodTo) + 1)};
+    const TUtcPeriod p = LocalDaysToUtc(periodFrom, periodTo);
+    return {p.from, p.to};
 }
 
 int NextSortFlag(int flag) {

@@ -440,7 +440,8 @@ TDriverRow BuildDriverRow(const TTTWDriver& driver, const TTWTotalWorkingTime* w
         r.text[size_t(col)] = QStringLiteral("-");
 
     if (c.currentStart && r.code > 0) {
-        const double since = c.nowLocal - UtcToLocal(*c.currentStart);
+        // A start a little ahead of this machine's clock counts as just now.
+        const double since = std::max(0.0, c.nowUtc - *c.currentStart);
         r.text[colSince] = FormatDuration(since, 2);
         r.key[colSince] = double(DurationMinutes(since));
         r.sinceOver = CurrentActivityTooLong(r.code, since, c.maxActivityMinutes);

@@ -212,7 +212,9 @@ struct TRowContext {
     QString place;                          // zip-locality of the vehicle
     // Current activity: its start (UTC) when checked and known.
     std::optional<tarv::TDateTime> currentStart;
-    tarv::TDateTime nowLocal = 0;
+    // "Now" in UTC, as the start: the machine's own clock and time zone play
+    // no part in "Depuis".
+    tarv::TDateTime nowUtc = 0;
     int maxActivityMinutes = 30;
     int warningMinutes = INT_MAX, alertMinutes = INT_MAX;
 };

@@ -1,5 +1,7 @@
 #include "data/agent_request.h"
 
+#include "localtime.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -163,10 +165,11 @@ TAgentQuery UnitsAndLastLocationsQuery() {
 
 TAgentQuery WorkingTimeQuery(const QStringList& drivers, double fromDay, double toDay,
                              bool attachment) {
+    const tarv::TUtcPeriod period = tarv::LocalDaysToUtc(fromDay, toDay);
     return {attachment ? TTARVELRequestType::srtGetDayWorkingTimesSA
                        : TTARVELRequestType::srtGetDayWorkingTimes,
-            {FormatRequestList(drivers), FormatRequestNumber(std::trunc(fromDay)),
-             FormatRequestNumber(std::trunc(toDay) + 1)},
+            {FormatRequestList(drivers), FormatRequestNumber(period.from),
+             FormatRequestNumber(period.to)},
             QStringLiteral("GetMULTITHREADWorkingTime")};
 }
 

@@ -175,7 +175,8 @@ QPointer<TAgentRequest> QueryAgent(const TAgentSetup& setup, const TAgentQuery& 
 // order (one place for every caller).
 TAgentQuery UnitsAndLastLocationsQuery();
 // Totals of `drivers` (account-prefixed numbers) for the local days
-// fromDay..toDay (whole day numbers, both included).
+// fromDay..toDay (whole day numbers, both included), asked from the first
+// day's local midnight to the one after the last day, in UTC.
 TAgentQuery WorkingTimeQuery(const QStringList& drivers, double fromDay, double toDay,
                              bool attachment);
 TAgentQuery DetailWorkingTimeQuery(const QString& driver, const QString& likeDriver, double from,

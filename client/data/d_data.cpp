@@ -9,9 +9,11 @@
 #include "data/units_store.h"
 #include "deployment_settings.h"
 #include "paths.h"
+#include "u_rms_convert.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
+#include <QPointer>
 
 #include <cmath>
 
@@ -20,6 +22,14 @@ TdmData* dmData = nullptr;
 TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::ProgramFile()) {
     setObjectName(QStringLiteral("dmData"));
     dmData = this;
+    // What the converters read past in an answer (an unknown alert type)
+    // reaches the trace; they run on the backend's workers.
+    tarv::SetWireNoticeHandler([self = QPointer<TdmData>(this)](const QString& text) {
+        if (self)
+            QMetaObject::invokeMethod(
+                self, [self, text] { self->DoTrace(QStringLiteral("Backend"), text); },
+                Qt::QueuedConnection);
+    });
 
     const QString folder = tarv::ProgramFolder();
     FsTempDir = folder + QStringLiteral("TEMP/");
@@ -74,8 +84,10 @@ TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::Program
 TdmData::~TdmData() {
     Refresh.Terminate();
     SetCurrentLanguage(nullptr);
-    if (dmData == this)
+    if (dmData == this) {
         dmData = nullptr;
+        tarv::SetWireNoticeHandler(nullptr);
+    }
 }
 
 void TdmData::InitWebServices() {

@@ -1,5 +1,7 @@
 #include "views/alerts_view.h"
 
+#include "localtime.h"
+
 #include <QHash>
 
 #include "core/lang.h"
@@ -172,7 +174,7 @@ void TAlertsView::BuildPage() {
     bar->addWidget(cbAlertPeriod);
 
     auto picker = [this](const char* name) {
-        auto* d = new QDateEdit(QDate::currentDate(), page);
+        auto* d = new QDateEdit(tarv::LocalToday(), page);
         d->setObjectName(QString::fromLatin1(name));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
@@ -268,7 +270,7 @@ void TAlertsView::cbAlertPeriodItemSelected(int entry) {
     dtpAlertFrom->hide();
     lbAlertTo->hide();
     dtpAlertTo->hide();
-    if (const std::optional<TDayPeriod> period = AlertPeriodOf(entry, QDate::currentDate())) {
+    if (const std::optional<TDayPeriod> period = AlertPeriodOf(entry, tarv::LocalToday())) {
         const QSignalBlocker blockFrom(dtpAlertFrom);
         const QSignalBlocker blockTo(dtpAlertTo);
         dtpAlertFrom->setDate(period->from);

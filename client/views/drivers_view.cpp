@@ -61,7 +61,7 @@ TDriversView::TDriversView(TdmData* d, QWidget* p) : QObject(p), dm(d), page(p) 
 }
 
 QDate TDriversView::Today() const {
-    return FOnToday ? FOnToday() : DateOfDay(std::trunc(Now()));
+    return FOnToday ? FOnToday() : tarv::LocalToday();
 }
 
 void TDriversView::BuildWidgets() {
@@ -459,7 +459,7 @@ std::vector<TDriverRow> TDriversView::BuildRows() const {
     in.base.fromDay = m_period.fromDay;
     in.base.toDay = m_period.toDay;
     in.base.endShown = cbTdbDriversPeriodEx->currentIndex() != dpToday;
-    in.base.nowLocal = Now();
+    in.base.nowUtc = tarv::ToTDateTime(QDateTime::currentDateTimeUtc());
     in.base.maxActivityMinutes = dm->FiMaxWorkingTimeDuration;
     in.base.warningMinutes = dm->FiWorkingTimesAlertConfigDrivingPeriodWarningLimit;
     in.base.alertMinutes = dm->FiWorkingTimesAlertConfigDrivingPeriodAlertLimit;

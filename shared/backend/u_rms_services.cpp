@@ -129,9 +129,13 @@ int ResolveByLocation(struct soap* soap, int rc) {
     return SOAP_OK;
 }
 
+// A missing attachment is a null array; one that is there without records
+// an empty, non-null one: the agent journals only the former.
 QByteArray Attachment(const xsd__base64Binary* b) {
-    if (!b || !b->__ptr || b->__size <= 0)
+    if (!b)
         return QByteArray();
+    if (!b->__ptr || b->__size <= 0)
+        return QByteArray(0, '\0');
     return QByteArray(reinterpret_cast<const char*>(b->__ptr), b->__size);
 }
 

@@ -1,5 +1,7 @@
 #include "localtime.h"
 
+#include <QDateTime>
+
 #include <cmath>
 
 namespace tarv {
@@ -54,6 +56,14 @@ TDateTime UtcToLocal(TDateTime utc) {
 
 TDateTime LocalToUtc(TDateTime local) {
     return local - (IsSummer(local) ? 2 : 1) / 24.0;
+}
+
+QDate LocalToday() {
+    return DateOfDay(std::floor(UtcToLocal(ToTDateTime(QDateTime::currentDateTimeUtc()))));
+}
+
+TUtcPeriod LocalDaysToUtc(TDateTime fromDay, TDateTime toDay) {
+    return {LocalToUtc(std::floor(fromDay)), LocalToUtc(std::floor(toDay) + 1)};
 }
 
 } // namespace tarv

@@ -16,6 +16,19 @@ namespace tarv {
 TDateTime UtcToLocal(TDateTime utc);
 TDateTime LocalToUtc(TDateTime local);
 
+// The one rule for a period sent to the backend: the local days
+// fromDay..toDay (day numbers, both included; a fraction is ignored) run
+// from the first day's local midnight to the local midnight after the last
+// day, both ends converted to UTC. Every view asks its periods this way.
+struct TUtcPeriod {
+    TDateTime from = 0, to = 0;
+    bool operator==(const TUtcPeriod&) const = default;
+};
+TUtcPeriod LocalDaysToUtc(TDateTime fromDay, TDateTime toDay);
+
+// Today's date by the same rule (not by this machine's time zone).
+QDate LocalToday();
+
 // Offset of local time over UTC at a UTC instant, in hours (1 or 2).
 int LocalOffsetHours(TDateTime utc);
 

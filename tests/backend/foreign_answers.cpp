@@ -134,3 +134,8 @@ QByteArray PositionsAnswer(int count) {
                 QByteArray::number(i % 1000) + "</dLati></item>";
     return body + "</return></NS1:GetUnitsAndLastLocationsResponse>";
 }
+
+QByteArray StatusOnlyAnswer() {
+    return R"(<NS1:TTWGetWorkingTimeFromDriversSAResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
+<return xsi:type="xsd:int">0</return></NS1:TTWGetWorkingTimeFromDriversSAResponse>)";
+}

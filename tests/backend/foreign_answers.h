@@ -25,3 +25,5 @@ QByteArray OneTripAnswer(int id, const QByteArray& date);
 QByteArray AttachmentStatusAnswer(const QByteArray& href);
 // `count` positions, two elements each, in one inline array.
 QByteArray PositionsAnswer(int count);
+// The status of an "SA" answer without its items.
+QByteArray StatusOnlyAnswer();

@@ -471,6 +471,20 @@ private slots:
         QVERIFY(items == data);
     }
 
+    // An answer without its attachment is told from one whose attachment
+    // holds no records.
+    void attachmentAbsentOrEmpty() {
+        QByteArray items("stale");
+        m_peer->setAnswer("TTWGetWorkingTimeFromDriversSA",
+                          ForeignPeer::WithAttachment(AttachmentStatusAnswer("cid:none@peer"),
+                                                      "Content-ID: <none@peer>", QByteArray()));
+        QCOMPARE(m_services->TTWGetWorkingTimeFromDriversSA(m_session, 46006, 46007, {}, items), 0);
+        QVERIFY(items.isEmpty() && !items.isNull());
+        m_peer->setAnswer("TTWGetWorkingTimeFromDriversSA", ForeignPeer::Xml(StatusOnlyAnswer()));
+        QCOMPARE(m_services->TTWGetWorkingTimeFromDriversSA(m_session, 46006, 46007, {}, items), 0);
+        QVERIFY(items.isNull());
+    }
+
     // A reference that names no part at all fails the call.
     void attachmentMissing() {
         m_peer->setAnswer("TTWGetWorkingTimeFromDriversSA",

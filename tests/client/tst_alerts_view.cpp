@@ -160,8 +160,8 @@ private slots:
         m_boxes.clear();
         m_view->cbAlertPeriod->setCurrentIndex(apCustom);
         m_view->cbAlertPeriodItemSelected(apCustom);
-        m_view->dtpAlertFrom->setDate(QDate::currentDate().addDays(-3));
-        m_view->dtpAlertTo->setDate(QDate::currentDate());
+        m_view->dtpAlertFrom->setDate(tarv::LocalToday().addDays(-3));
+        m_view->dtpAlertTo->setDate(tarv::LocalToday());
     }
 
     void cleanup() {
@@ -191,7 +191,7 @@ private slots:
         m_view->cbAlertPeriodItemSelected(entry);
         QCOMPARE(!m_view->dtpAlertFrom->isHidden(), pickersShown);
         QCOMPARE(!m_view->lbAlertTo->isHidden(), pickersShown);
-        const QDate today = QDate::currentDate();
+        const QDate today = tarv::LocalToday();
         const TDayPeriod expected =
             AlertPeriodOf(entry, today)
                 .value_or(TDayPeriod{m_view->dtpAlertFrom->date(), m_view->dtpAlertTo->date()});

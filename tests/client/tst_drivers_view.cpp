@@ -96,8 +96,10 @@ private:
         for (const TTTWDriver& d : Dm().Drivers->Snapshot()->drivers)
             keys.append(QStringLiteral("transdelmas.") + d.FsDriverNo);
         QHash<QString, TTWTotalWorkingTime> out;
-        for (const TTWTotalWorkingTime& t : m_services.TTWGetWorkingTimeFromDrivers(
-                 m_session, std::trunc(period.fromDay), std::trunc(period.toDay) + 1, keys))
+        // The period as the tab must ask it: local midnights, in UTC.
+        const TUtcPeriod utc = LocalDaysToUtc(period.fromDay, period.toDay);
+        for (const TTWTotalWorkingTime& t :
+             m_services.TTWGetWorkingTimeFromDrivers(m_session, utc.from, utc.to, keys))
             out.insert(WithoutAccountPrefix(t.FsDriverNo, QStringLiteral("transdelmas")), t);
         return out;
     }
@@ -186,7 +188,7 @@ private slots:
     }
 
     void periodChoicesShowTheirRange() {
-        const QDate today = DateOfDay(std::trunc(Now()));
+        const QDate today = LocalToday();
         for (int choice = dpToday; choice < dpCustom; ++choice) {
             m_view->cbTdbDriversPeriodEx->setCurrentIndex(choice);
             m_view->ApplyPeriod(choice, false);

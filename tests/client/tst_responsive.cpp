@@ -241,11 +241,13 @@ private slots:
     void agentThatDoesNotAnswer() {
         QFETCH(QByteArray, script);
         QFETCH(QString, reason);
-        // The agent never reaches a backend here: a session's user is all a
-        // request needs to be made.
+        // The agent never reaches a backend here: a session's account and
+        // user are all a request needs to be made.
         startClient();
         m_dm->User.FsLogin = QStringLiteral("demo");
         m_dm->User.FsPassword = QStringLiteral("demo");
+        m_dm->Account = tarv::TRMSAccountData{};
+        m_dm->Account->FsName = QStringLiteral("transdelmas");
         const QString fake = m_install.programFolder() + QStringLiteral("agent-fake.sh");
         QFile f(fake);
         QVERIFY(f.open(QIODevice::WriteOnly));

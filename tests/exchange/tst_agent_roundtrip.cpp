@@ -24,6 +24,7 @@
 #include "data/d_data.h"
 #include "deployment_settings.h"
 #include "json_diff.h"
+#include "localtime.h"
 #include "paths.h"
 #include "silent_server.h"
 #include "sim_process.h"
@@ -697,21 +698,24 @@ private slots:
         QTest::addColumn<double>("fromDay"); // the days asked, with their times of day
         QTest::addColumn<double>("toDay");
         QTest::addColumn<QStringList>("asked"); // the drivers the backend must be asked for
-        QTest::addColumn<double>("from");       // and the period
-        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("from");       // and the period: local midnights
+        QTest::addColumn<double>("to");         // in UTC
         const double today = TodayUtc();
+        const auto utc = [](double day) {
+            return LocalToUtc(day);
+        };
         const QStringList some{DriverKey(1001), DriverKey(1005), DriverKey(1010), DriverKey(1018)};
         QTest::newRow("past week of four drivers")
-            << some << today - 7 + 0.3 << today - 1 + 0.8 << some << today - 7 << today;
+            << some << today - 7 + 0.3 << today - 1 + 0.8 << some << utc(today - 7) << utc(today);
         QTest::newRow("one past day, list with empty pieces")
             << QStringList{QString(), QString(),       DriverKey(1001),
                            QString(), DriverKey(1002), QString()}
             << today - 2 + 0.6 << today - 2 + 0.6 << QStringList{DriverKey(1001), DriverKey(1002)}
-            << today - 2 << today - 1;
+            << utc(today - 2) << utc(today - 1);
         QTest::newRow("names with spaces around")
             << QStringList{QStringLiteral(" ") + DriverKey(1020), DriverKey(1024) + u' '}
-            << today - 3 << today - 3 << QStringList{DriverKey(1020), DriverKey(1024)} << today - 3
-            << today - 2;
+            << today - 3 << today - 3 << QStringList{DriverKey(1020), DriverKey(1024)}
+            << utc(today - 3) << utc(today - 2);
     }
 
     // The drivers' totals, as records (type 2) and as the backend's own
