@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <exception>
 
@@ -56,18 +57,26 @@ bool StartupInitialization(const QString& unit, const std::function<void()>& wor
 
 namespace {
 
-const char* const kConnectionName = "tarv_session_log";
+const QString kConnectionPrefix = QStringLiteral("tarv_session_log");
 
-// Opens (once) the database named by the connection string.
+// A database connection serves only the thread that made it, and errors are
+// also logged from workers (the mail sender): one connection per thread.
+QString ThreadConnectionName() {
+    return kConnectionPrefix + u'-' +
+           QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+}
+
+// Opens (once per thread) the database named by the connection string.
 QSqlDatabase SessionDatabase(const QString& connectionString) {
-    if (QSqlDatabase::contains(kConnectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+    const QString name = ThreadConnectionName();
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen() || db.open())
             return db;
         return QSqlDatabase();
     }
     const ConnectionSettings cs = ParseConnectionString(connectionString);
-    QSqlDatabase db = QSqlDatabase::addDatabase(cs.driver, kConnectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(cs.driver, name);
     db.setDatabaseName(cs.database);
     if (!cs.host.isEmpty())
         db.setHostName(cs.host);
@@ -120,12 +129,13 @@ void SessionLogEx(int userId, int type, int errorId, const QString& text) {
 }
 
 void ResetSessionLogDatabase() {
-    if (QSqlDatabase::contains(kConnectionName)) {
+    const QString name = ThreadConnectionName();
+    if (QSqlDatabase::contains(name)) {
         {
-            QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+            QSqlDatabase db = QSqlDatabase::database(name, false);
             db.close();
         }
-        QSqlDatabase::removeDatabase(kConnectionName);
+        QSqlDatabase::removeDatabase(name);
     }
 }
 

@@ -29,7 +29,8 @@ void SessionLog(int userId, int type, int errorId, const QString& text);
 // connection string is configured, nothing otherwise.
 void SessionLogEx(int userId, int type, int errorId, const QString& text);
 
-// Drops the cached database connection (tests change the connection string).
+// Drops the calling thread's cached database connection (tests change the
+// connection string).
 void ResetSessionLogDatabase();
 
 } // namespace tarv

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -233,6 +234,7 @@ private slots:
 
     void sessionRow_data();
     void sessionRow();
+    void sessionRowsFromTwoThreads();
     void sessionExWithoutDatabase();
     void sessionDatabaseFailure_data();
     void sessionDatabaseFailure();
@@ -580,6 +582,26 @@ void Tst_logs::sessionRow() {
     // With a database configured nothing goes to the files.
     QVERIFY(!QFile::exists(file(kProgramName + QStringLiteral(".LOG"))));
     QVERIFY(!QFile::exists(file(QStringLiteral("VORPEL.LOG"))));
+}
+
+// A worker (the mail sender) logs through a connection of its own: both
+// rows are written, neither thread uses the other's connection.
+void Tst_logs::sessionRowsFromTwoThreads() {
+    const QString db = file(QStringLiteral("db.sqlite"));
+    QVERIFY(createLogDatabase(db, true));
+    SetConnectionString(QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(db));
+    SessionLog(1, 1, 1, QStringLiteral("interface"));
+    QThread* worker = QThread::create([] {
+        SessionLog(2, 1, 1, QStringLiteral("worker"));
+        ResetSessionLogDatabase();
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    const QList<QVariantList> rows =
+        queryRows(db, QStringLiteral("SELECT LOGUSERID FROM TBS_LOG ORDER BY LOGUSERID"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).at(0).toInt(), 2);
 }
 
 void Tst_logs::sessionExWithoutDatabase() {
