@@ -301,8 +301,8 @@ void Publish(TAgentData& data, const QString& tmp, const QString& out, const QBy
         data.TraceInfo(QStringLiteral("Waiting iCount=%1").arg(i));
         QThread::msleep(100);
     }
-    if (!QFile::rename(tmp, out))
-        data.TraceError(QStringLiteral("Error while copying result file") + f.errorString());
+    if (QFile moved(tmp); !moved.rename(out))
+        data.TraceError(QStringLiteral("Error while copying result file ") + moved.errorString());
     else
         data.TraceInfo(QStringLiteral("DoAction RENAME TMPFILE=>OUTFILE OK"));
 }
