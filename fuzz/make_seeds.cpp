@@ -1,8 +1,12 @@
 // Writes the seed corpora: one record of each of the nine types as the
-// agent encodes it (fuzz_records), and request files as the client writes
-// them, the password protected with the fuzzing key (fuzz_request).
+// agent encodes it (fuzz_records), request files as the client writes
+// them, the password protected with the fuzzing key (fuzz_request), and
+// small answers and files written by hand for the other readers
+// (fuzz_webfleet, fuzz_soap, fuzz_language, fuzz_csv, fuzz_ini; see
+// seed_texts.cpp).
 // Usage: fuzz_make_seeds <corpus folder>
 #include "fuzz_key.h"
+#include "seed_texts.h"
 #include "u_convert_data_type.h"
 #include "u_request_file.h"
 
@@ -17,10 +21,18 @@ using namespace tarv;
 
 namespace {
 
-void Fill(qint32& v, int i) { v = 1000 + 7 * i; }
-void Fill(double& v, int i) { v = 45351.25 + i / 8.0; } // dates in March 2024
-void Fill(bool& v, int) { v = true; }
-void Fill(TRMSAlertType& v, int) { v = TRMSAlertType::atInfo; }
+void Fill(qint32& v, int i) {
+    v = 1000 + 7 * i;
+}
+void Fill(double& v, int i) {
+    v = 45351.25 + i / 8.0;
+} // dates in March 2024
+void Fill(bool& v, int) {
+    v = true;
+}
+void Fill(TRMSAlertType& v, int) {
+    v = TRMSAlertType::atInfo;
+}
 template <int N> void Fill(ShortString<N>& v, int i) {
     v = ShortString<N>::FromText(QStringLiteral("Zoé Durand-Lefèvre %1 €").arg(i));
 }
@@ -53,8 +65,9 @@ int main(int argc, char** argv) {
         R r;                                                                                       \
         int i = 0;                                                                                 \
         TARV_PACKED_##R(SEED_FIELD);                                                               \
-        ok = Write(records + QStringLiteral(#R ".bin"),                                           \
-                   EncodeResponse(std::vector<D>{ToDomain(r)})) && ok;                             \
+        ok = Write(records + QStringLiteral(#R ".bin"),                                            \
+                   EncodeResponse(std::vector<D>{ToDomain(r)})) &&                                 \
+             ok;                                                                                   \
     }
     TARV_ALL_PACKED_RECORDS(SEED_RECORD)
 #undef SEED_RECORD
@@ -77,7 +90,8 @@ int main(int argc, char** argv) {
     // blanks at either end.
     ok = Write(requests + QStringLiteral("regression_quoted_values.REQ"),
                "[header]\r\nRequest=13\r\nParam1=\"\"a\"\"\r\nParam2=\"  a \"\r\n"
-               "Param3='x' OR 'y'\r\n") && ok;
+               "Param3='x' OR 'y'\r\n") &&
+         ok;
 
     QTemporaryDir tmp;
     const auto request = [&](const QString& name, TTARVELRequestType type,
@@ -96,7 +110,8 @@ int main(int argc, char** argv) {
         ok = f.open(QIODevice::ReadOnly) && Write(requests + name, f.readAll()) && ok;
     };
     request(QStringLiteral("2_240301083000000.REQ"), TTARVELRequestType::srtGetDayWorkingTimes,
-            {FormatRequestList({QStringLiteral("D001"), QStringLiteral("D002"), QStringLiteral("D017")}),
+            {FormatRequestList(
+                 {QStringLiteral("D001"), QStringLiteral("D002"), QStringLiteral("D017")}),
              FormatRequestNumber(45352), FormatRequestNumber(45353)});
     request(QStringLiteral("10_240301083000000.REQ"), TTARVELRequestType::srtGetMessages,
             {FormatRequestIds({101, 102, 103}), FormatRequestNumber(45351.5),
@@ -104,5 +119,6 @@ int main(int argc, char** argv) {
              FormatRequestIds({1, 2})});
     request(QStringLiteral("13_240301083000000.REQ"), TTARVELRequestType::srtGetPlanning,
             {QStringLiteral("dtBegin >= '2024-03-01' AND sCode LIKE 'LIV%'")});
+    ok = WriteTextSeeds(root) && ok;
     return ok ? 0 : 1;
 }

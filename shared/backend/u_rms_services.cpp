@@ -1,5 +1,6 @@
 #include "u_rms_services.h"
 
+#include "u_rms_answer.h"
 #include "u_rms_convert.h"
 
 #include "soapH.h"
@@ -72,72 +73,12 @@ QString ControlPath() {
 
 namespace {
 
-constexpr soap_mode kMode = SOAP_C_UTFSTRING;
-
 // Frees what a call allocated in the proxy's context once its result has been
 // copied out, whatever happened.
 template <class P> struct CallScope {
     P& proxy;
     ~CallScope() { proxy.destroy(); }
 };
-
-// A failed call is reported with the fault's own message (the server's
-// faultstring, or gSOAP's text for a transport error), not gSOAP's printed
-// fault wrapper: the message is what the journal and the user see.
-template <class P> void Check(P& proxy, int rc) {
-    if (rc == SOAP_OK)
-        return;
-    soap_set_fault(proxy.soap);
-    QString text = QString::fromUtf8(soap_fault_string(proxy.soap)).trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("SOAP error %1").arg(rc);
-    throw ESoapFault(text);
-}
-
-// The attachment named by an href, when it is its Content-Location: the
-// same text, or one of them the other's last path segments (a location
-// given relative to the message's base).
-bool LocationMatches(const char* href, const char* location) {
-    const QByteArray h = QByteArray(href).trimmed(), l = QByteArray(location).trimmed();
-    if (h.isEmpty() || l.isEmpty())
-        return false;
-    return h == l || l.endsWith('/' + h) || h.endsWith('/' + l);
-}
-
-// Some servers name their attachments by Content-Location rather than
-// Content-ID. gSOAP resolves only the latter, and fails the call for a
-// reference it could not resolve once the whole message is read. The
-// parts are all there by then: resolve the rest by location and keep the
-// answer; a reference that names no part at all still fails the call.
-int ResolveByLocation(struct soap* soap, int rc) {
-    if ((rc != SOAP_DIME_HREF && rc != SOAP_MIME_HREF) || !soap->xlist)
-        return rc;
-    for (soap_xlist* x = soap->xlist; x; x = x->next) {
-        const soap_multipart* part = nullptr;
-        for (const soap_multipart* c = soap->mime.list; c && !part; c = c->next)
-            if (c->location && LocationMatches(x->id, c->location))
-                part = c;
-        if (!part)
-            return rc;
-        *x->ptr = reinterpret_cast<unsigned char*>(const_cast<char*>(part->ptr));
-        *x->size = int(part->size);
-        *x->type = const_cast<char*>(part->type);
-        if (x->options)
-            *x->options = const_cast<char*>(part->options ? part->options : part->description);
-    }
-    soap->error = SOAP_OK;
-    return SOAP_OK;
-}
-
-// A missing attachment is a null array; one that is there without records
-// an empty, non-null one: the agent journals only the former.
-QByteArray Attachment(const xsd__base64Binary* b) {
-    if (!b)
-        return QByteArray();
-    if (!b->__ptr || b->__size <= 0)
-        return QByteArray(0, '\0');
-    return QByteArray(reinterpret_cast<const char*>(b->__ptr), b->__size);
-}
 
 void InitSslOnce() {
     static std::once_flag once;
@@ -194,11 +135,6 @@ struct TZazeServices::Impl {
         }
     }
 };
-
-// gSOAP refuses an array of more than 100,000 items by default and the
-// whole answer with it; a fleet's positions or a month of activities can
-// exceed that, so the limit is the memory, not a count.
-constexpr size_t kMaxItems = size_t(1) << 30;
 
 TZazeServices::TZazeServices(bool agent) : d(std::make_unique<Impl>()) {
     d->agent = agent;

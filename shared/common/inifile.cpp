@@ -38,6 +38,18 @@ bool SplitEntry(const QString& line, QString* key, QString* value) {
     return true;
 }
 
+// The text of an ini file's bytes.
+QString DecodeIniBytes(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
+        bytes.startsWith("\xFE\xFF"))
+        return DecodeText(bytes);
+    // Files written by this program are UTF-8; files edited by hand on
+    // Windows may be in the ANSI code page.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? DecodeWin1252(bytes) : text;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString& path) : m_path(path) {
@@ -50,6 +62,10 @@ IniFile IniFile::FromText(const QString& text) {
     return ini;
 }
 
+IniFile IniFile::FromBytes(const QByteArray& bytes) {
+    return FromText(DecodeIniBytes(bytes));
+}
+
 void IniFile::load() {
     QFile f(m_path);
     if (!f.exists())
@@ -58,20 +74,7 @@ void IniFile::load() {
         m_readFailed = true;
         return;
     }
-    const QByteArray bytes = f.readAll();
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
-        bytes.startsWith("\xFE\xFF")) {
-        text = DecodeText(bytes);
-    } else {
-        // Files written by this program are UTF-8; files edited by hand on
-        // Windows may be in the ANSI code page.
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = DecodeWin1252(bytes);
-    }
-    m_lines = SplitLines(text);
+    m_lines = SplitLines(DecodeIniBytes(f.readAll()));
 }
 
 bool IniFile::save() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ public:
     explicit IniFile(const QString& path);
     // An ini text already in memory (nothing is written back).
     static IniFile FromText(const QString& text);
+    // An ini file's bytes already in memory, decoded as a file is (nothing
+    // is written back).
+    static IniFile FromBytes(const QByteArray& bytes);
 
     const QString& path() const { return m_path; }
 

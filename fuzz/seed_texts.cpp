@@ -1,0 +1,333 @@
+// Seeds written by hand: WEBFLEET answers in the forms the parser meets,
+// backend answers in the manner of an RPC/encoded toolkit other than gSOAP
+// (multi-reference nodes after the response, SOAP-ENC arrays, enumerations
+// by name, MIME attachments named by Content-ID or Content-Location,
+// faults), a language file, tab-separated files and ini files in each
+// encoding the readers detect.
+#include "seed_texts.h"
+
+#include "fuzz_soap_answers.h"
+#include "textfile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using fuzzsoap::Answer;
+using fuzzsoap::Selector;
+
+namespace {
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    if (!ok)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return ok;
+}
+
+// --- WEBFLEET.connect ------------------------------------------------------
+
+bool WebfleetSeeds(const QString& dir) {
+    bool ok = true;
+    const auto seed = [&](const char* name, const QByteArray& text) {
+        ok = Write(dir + QLatin1String(name), text) && ok;
+    };
+    // showObjectReportExtern: positions in micro-degrees, ISO dates with an offset.
+    seed("objects.csv",
+         "objectno;objectname;objectclassname;deleted;msgtime;latitude;longitude;postext_short;"
+         "speed;course;driver;driver_currentworkstate\r\n"
+         "V001;Camion 12 – frigo;truck;0;2024-03-01T08:30:00+01:00;45512345;-1553700;"
+         "Lyon, Rue Garibaldi;72;180;transports.brémond.1001;2\r\n"
+         "V002;Porteur 3;truck;false;2024-03-01 07:05;;;;0;;;\r\n");
+    // showDriverReportExtern with a "0" status line in front.
+    seed("drivers.csv",
+         "0,ok\n"
+         "driverno;name1;code;signontime;current_workstate;current_workingtimestart;"
+         "current_workingtime;description\n"
+         "1001;Éric Lefèvre;12;01/03/2024 06:45:10;3;20240301064510;3600;HC=35;HL=45.5,4.8\n"
+         "1002;Zoé Durand;13;30/12/1899 00:00:00;1;;0;\n");
+    // Coordinates in degrees, minutes and seconds, hemisphere letters.
+    seed("addresses.csv",
+         "addrstreet;addrzipcode;addrcity;formatted_latitude;latitude;longitude;latitude_mdeg\n"
+         "Rue de la République;69002;Lyon;45° 45' 51\" N;45 45 51.2 N;W 2°15'0\";4576422\n"
+         "Quai Perrache;69002;Lyon;;N45,5;-4,8321;\n");
+    seed("tracks.csv", "objectno;pos_time;receive_time;latitude;longitude;speed;fuel_usage\n"
+                       "V001;2024-03-01T08:30:00.250Z;2024-03-01T08:30:05Z;45.7642;4.8357;55;"
+                       "0.42\n");
+    seed("no_data.txt", "WFCQCS_E0003,no data available");
+    seed("critical.txt", "10000,Erreur critique\r\nvoir le support");
+    seed("status_only.txt", "0");
+    seed("html.txt", "<html><head><title>503 Service Unavailable</title></head></html>");
+    seed("cell_dms.txt", "2°15'0\"W");
+    seed("cell_date.txt", "16/12/26 10:00:00,5");
+    seed("cell_win1252.txt", "driverno;name1\n7;Andr\xe9 \x80\n");
+    return ok;
+}
+
+// --- Backend answers -------------------------------------------------------
+
+QByteArray Envelope(const QByteArray& bodyContent) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+           "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+           "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">" +
+           bodyContent + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+QByteArray Http(const QByteArray& body, const QByteArray& contentType = "text/xml; charset=utf-8",
+                int status = 200) {
+    return "HTTP/1.1 " + QByteArray::number(status) +
+           (status == 200 ? " OK" : " Internal Server Error") + "\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// The same body sent in chunks of at most `chunk` bytes.
+QByteArray HttpChunked(const QByteArray& body, int chunk) {
+    QByteArray out = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n";
+    for (qsizetype at = 0; at < body.size(); at += chunk) {
+        const QByteArray piece = body.mid(at, chunk);
+        out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+QByteArray WithAttachment(const QByteArray& bodyContent, const QByteArray& partHeader,
+                          const QByteArray& data) {
+    const QByteArray boundary = "MIMEBoundaryurn_uuid_0F6C2B1D";
+    const QByteArray body =
+        "--" + boundary +
+        "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Transfer-Encoding: "
+        "binary\r\nContent-ID: <rootpart@peer>\r\n\r\n" +
+        Envelope(bodyContent) + "\r\n--" + boundary +
+        "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n" +
+        partHeader + "\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
+    return Http(body, "multipart/related; boundary=\"" + boundary +
+                          "\"; type=\"text/xml\"; start=\"<rootpart@peer>\"");
+}
+
+const char* const kLogin =
+    R"(<NS1:LoginResponse xmlns:NS1="urn:RMSConnectionIntf-ZAZEConnection">
+<return xsi:type="xsd:int">0</return><Session href="#1"/></NS1:LoginResponse>
+<NS2:TRMSSession id="1" xsi:type="NS2:TRMSSession" xmlns:NS2="urn:u_rms_const">
+<SessionId xsi:type="xsd:int">48151</SessionId><UserId xsi:type="xsd:int">623</UserId>
+</NS2:TRMSSession>)";
+
+const char* const kGetUser = R"(<NS1:GetUserResponse xmlns:NS1="urn:RMSUserIntf-ZAZEUser">
+<return xsi:type="xsd:int">0</return><value href="#1"/></NS1:GetUserResponse>
+<NS2:TRMSUserData id="1" xsi:type="NS2:TRMSUserData" xmlns:NS2="urn:u_rms_user">
+<iID xsi:type="xsd:int">623</iID><sCode xsi:type="xsd:string">EXP-07</sCode>
+<sName xsi:type="xsd:string">Hélène Brémond &amp; fils</sName>
+<sLogin xsi:type="xsd:string">hbremond</sLogin><sPassword xsi:type="xsd:string"></sPassword>
+<TypeUserId xsi:type="xsd:int">2</TypeUserId><RoleUserId xsi:type="xsd:int">3</RoleUserId>
+<iAccountId xsi:type="xsd:int">77</iAccountId><sTel xsi:type="xsd:string">04 78 00 00 00</sTel>
+<sEmail xsi:type="xsd:string">h.bremond@transports-exemple.fr</sEmail>
+<iAlarm xsi:type="xsd:int">1</iAlarm><Tag xsi:type="xsd:int">0</Tag>
+</NS2:TRMSUserData>)";
+
+const char* const kAccount =
+    R"(<NS1:GetCurrentAccountResponse xmlns:NS1="urn:RMSUserIntf-ZAZEUser">
+<return xsi:type="NS2:TRMSAccountData" xmlns:NS2="urn:u_rms_account">
+<iID xsi:type="xsd:int">77</iID><sName xsi:type="xsd:string">transports.brémond</sName>
+<sTitle xsi:type="xsd:string">Transports Brémond</sTitle>
+<sInfo3 xsi:type="xsd:string">CC=1;TSM=1</sInfo3><iGroupId xsi:type="xsd:int">9</iGroupId>
+</return></NS1:GetCurrentAccountResponse>)";
+
+const char* const kFleets =
+    R"(<NS1:GetFleetUnitsFromAccountResponse xmlns:NS1="urn:RMSUNITIntf-IRMSUNIT">
+<return href="#1"/></NS1:GetFleetUnitsFromAccountResponse>
+<SOAP-ENC:Array id="1" xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TRMSFleetUnitData[2]" xmlns:NS2="urn:u_rms_fleet_unit">
+<item href="#2"/><item href="#3"/></SOAP-ENC:Array>
+<NS2:TRMSFleetUnitData id="2" xsi:type="NS2:TRMSFleetUnitData" xmlns:NS2="urn:u_rms_fleet_unit">
+<iID xsi:type="xsd:int">31</iID><sCode xsi:type="xsd:string">NORD</sCode>
+<sName xsi:type="xsd:string">Flotte Nord</sName><iAccountId xsi:type="xsd:int">77</iAccountId>
+<Session href="#4"/><iOrder xsi:type="xsd:int">1</iOrder>
+<dtLastChange xsi:type="xsd:double">46006.5</dtLastChange></NS2:TRMSFleetUnitData>
+<NS2:TRMSFleetUnitData id="3" xsi:type="NS2:TRMSFleetUnitData" xmlns:NS2="urn:u_rms_fleet_unit">
+<iID xsi:type="xsd:int">32</iID><sCode xsi:type="xsd:string">SUD</sCode>
+<sName xsi:type="xsd:string">Flotte Sud – frigo</sName><iAccountId xsi:type="xsd:int">77</iAccountId>
+<Session href="#4"/><iOrder xsi:type="xsd:int">2</iOrder></NS2:TRMSFleetUnitData>
+<NS3:TRMSSession id="4" xsi:type="NS3:TRMSSession" xmlns:NS3="urn:u_rms_const">
+<SessionId xsi:type="xsd:int">48151</SessionId><UserId xsi:type="xsd:int">623</UserId></NS3:TRMSSession>)";
+
+const char* const kAlertConfig =
+    R"(<NS1:TTWGetWorkingTimesAlertConfigResponse xmlns:NS1="urn:RMSALERTIntf-IRMSALERT">
+<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TTWWorkingTimesAlertConfig[2]" xmlns:NS2="urn:u_rms_tomtomwork_type">
+<item xsi:type="NS2:TTWWorkingTimesAlertConfig"><iID xsi:type="xsd:int">0</iID>
+<iAccountId xsi:type="xsd:int">77</iAccountId><iType xsi:type="xsd:int">0</iType>
+<sDesc xsi:type="xsd:string">Conduite continue</sDesc>
+<bPushWarningToDb xsi:type="xsd:boolean">true</bPushWarningToDb>
+<bPushAlertToDb xsi:type="xsd:boolean">false</bPushAlertToDb>
+<iValue1 xsi:type="xsd:int">270</iValue1><sValue1 xsi:type="xsd:string">CC;TSM</sValue1></item>
+<item xsi:type="NS2:TTWWorkingTimesAlertConfig"><iID xsi:type="xsd:int">1</iID>
+<iType xsi:type="xsd:int">1</iType><bPushWarningToDb xsi:type="xsd:boolean">1</bPushWarningToDb>
+<dtLastTreatment xsi:type="xsd:double">46005.25</dtLastTreatment></item>
+</return></NS1:TTWGetWorkingTimesAlertConfigResponse>)";
+
+const char* const kTotals =
+    R"(<NS1:TTWGetWorkingTimeFromDriversResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
+<return href="#1"/></NS1:TTWGetWorkingTimeFromDriversResponse>
+<SOAP-ENC:Array id="1" xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TTWTotalWorkingTime[2]" xmlns:NS2="urn:u_rms_tomtomwork_type">
+<item href="#2"/><item href="#3"/></SOAP-ENC:Array>
+<NS2:TTWTotalWorkingTime id="2" xsi:type="NS2:TTWTotalWorkingTime" xmlns:NS2="urn:u_rms_tomtomwork_type">
+<sDriverNo xsi:type="xsd:string">transports.brémond.1001</sDriverNo>
+<sDriverName xsi:type="xsd:string">Éric Lefèvre</sDriverName>
+<dDriving xsi:type="xsd:double">0.3125</dDriving><dWorking xsi:type="xsd:double">0.0625</dWorking>
+<iMileage xsi:type="xsd:int">612</iMileage><dtStartTime xsi:type="xsd:double">46006.25</dtStartTime>
+<dServiceCurrentMonth xsi:type="xsd:double">6.5</dServiceCurrentMonth>
+<iNb10hWeek xsi:type="xsd:int">2</iNb10hWeek></NS2:TTWTotalWorkingTime>
+<NS2:TTWTotalWorkingTime id="3" xsi:type="NS2:TTWTotalWorkingTime" xmlns:NS2="urn:u_rms_tomtomwork_type">
+<sDriverNo xsi:type="xsd:string">transports.brémond.1002</sDriverNo>
+<iError xsi:type="xsd:int">3</iError><sError xsi:type="xsd:string">Carte non lue</sError>
+</NS2:TTWTotalWorkingTime>)";
+
+const char* const kAlerts =
+    R"(<NS1:GetAlertsUnacqByDateExResponse xmlns:NS1="urn:RMSALERTIntf-IRMSALERT">
+<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TRMSAlertData[3]" xmlns:NS2="urn:u_rms_alert">
+<item xsi:type="NS2:TRMSAlertData"><iAlertID xsi:type="xsd:int">501</iAlertID>
+<AlertType xsi:type="NS2:TRMSAlertType">atPti</AlertType><sAttributes xsi:type="xsd:string">A</sAttributes></item>
+<item xsi:type="NS2:TRMSAlertData"><iAlertID xsi:type="xsd:int">502</iAlertID>
+<AlertType xsi:type="NS2:TRMSAlertType">atGeofenceDwell</AlertType><sAttributes xsi:type="xsd:string">B</sAttributes></item>
+<item xsi:type="NS2:TRMSAlertData"><iAlertID xsi:type="xsd:int">503</iAlertID>
+<AlertType xsi:type="NS2:TRMSAlertType">7</AlertType><sAttributes xsi:type="xsd:string">C</sAttributes></item>
+</return></NS1:GetAlertsUnacqByDateExResponse>)";
+
+const char* const kTrip =
+    R"(<NS1:GetDetailTripFromVehicleResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
+<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TRMSTripData[1]" xmlns:NS2="urn:u_rms_trip">
+<item xsi:type="NS2:TRMSTripData"><iID xsi:type="xsd:int">9</iID><dtDate xsi:type="xsd:dateTime">2026-03-29T01:30:00+01:00</dtDate></item></return></NS1:GetDetailTripFromVehicleResponse>)";
+
+const char* const kPositions =
+    R"(<NS1:GetUnitsAndLastLocationsResponse xmlns:NS1="urn:RMSTRACKINGIntf-IRMSTRACKING">
+<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TRMSUnitLocationData[3]" xmlns:NS2="urn:u_rms_unit">)"
+    "<item><iUnitID>0</iUnitID><dLati>45.0</dLati></item>"
+    "<item><iUnitID>1</iUnitID><dLati>45.1</dLati></item>"
+    "<item><iUnitID>2</iUnitID><dLati>45.2</dLati></item>"
+    "</return></NS1:GetUnitsAndLastLocationsResponse>";
+
+QByteArray AttachmentStatus(const QByteArray& href) {
+    return R"(<NS1:TTWGetWorkingTimeFromDriversSAResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
+<return xsi:type="xsd:int">0</return><items href=")" +
+           href + R"("/></NS1:TTWGetWorkingTimeFromDriversSAResponse>)";
+}
+
+const char* const kStatusOnly =
+    R"(<NS1:TTWGetWorkingTimeFromDriversSAResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
+<return xsi:type="xsd:int">0</return></NS1:TTWGetWorkingTimeFromDriversSAResponse>)";
+
+QByteArray Fault(const QByteArray& faultString) {
+    return Http(Envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>" +
+                         faultString + "</faultstring><faultactor/></SOAP-ENV:Fault>"),
+                "text/xml; charset=utf-8", 500);
+}
+
+bool SoapSeeds(const QString& dir) {
+    bool ok = true;
+    const auto seed = [&](const char* name, Answer a, const QByteArray& http, unsigned piece = 0) {
+        ok = Write(dir + QLatin1String(name), char(Selector(a, piece)) + http) && ok;
+    };
+    seed("login.http", Answer::Login, Http(Envelope(kLogin)));
+    seed("login_in_pieces.http", Answer::Login, Http(Envelope(kLogin)), 2);
+    seed("get_user.http", Answer::GetUser, Http(Envelope(kGetUser)));
+    seed("account.http", Answer::GetCurrentAccount, Http(Envelope(kAccount)));
+    seed("fleets.http", Answer::GetFleetUnitsFromAccount, Http(Envelope(kFleets)));
+    seed("fleets_chunked.http", Answer::GetFleetUnitsFromAccount,
+         HttpChunked(Envelope(kFleets), 700));
+    seed("alert_config.http", Answer::TTWGetWorkingTimesAlertConfig, Http(Envelope(kAlertConfig)));
+    seed("totals.http", Answer::TTWGetWorkingTimeFromDrivers, Http(Envelope(kTotals)));
+    seed("alerts.http", Answer::GetAlertsUnacqByDateEx, Http(Envelope(kAlerts)));
+    seed("trip.http", Answer::GetDetailTripFromVehicle, Http(Envelope(kTrip)));
+    seed("positions.http", Answer::GetUnitsAndLastLocations, Http(Envelope(kPositions)));
+    // A few bytes stand for the packed records: a whole record would make
+    // the seed large.
+    seed("sa_content_id.http", Answer::TTWGetWorkingTimeFromDriversSA,
+         WithAttachment(AttachmentStatus("cid:items-7f3a@peer"), "Content-ID: <items-7f3a@peer>",
+                        QByteArray("\x07\x00\x00\x00records", 11)));
+    seed("sa_content_location.http", Answer::TTWGetWorkingTimeFromDriversSA,
+         WithAttachment(AttachmentStatus("items.bin"),
+                        "Content-Location: http://backend.invalid/att/items.bin", "x"));
+    seed(
+        "sa_empty_part.http", Answer::TTWGetWorkingTimeFromDriversSA,
+        WithAttachment(AttachmentStatus("cid:none@peer"), "Content-ID: <none@peer>", QByteArray()));
+    seed("sa_status_only.http", Answer::TTWGetWorkingTimeFromDriversSA,
+         Http(Envelope(kStatusOnly)));
+    seed("fault.http", Answer::GetEntretiens, Fault("Session 48151 expir\xc3\xa9"));
+
+    // Found by fuzzing: one multi-reference id naming two nodes (a fleet
+    // and the session), the first fleet's element renamed.
+    QByteArray twice = Envelope(kFleets);
+    twice.replace("<NS2:TRMSFleetUnitData id=\"2\"", "<NS2:TRMSFleetatiUtDna id=\"2\"")
+        .replace("id=\"3\"", "id=\"4\"");
+    seed("regression_id_twice.http", Answer::GetFleetUnitsFromAccount, Http(twice));
+    return ok;
+}
+
+// --- Language, tab-separated and ini files ---------------------------------
+
+bool FileSeeds(const QString& root) {
+    bool ok = true;
+    const auto seed = [&](const QString& path, const QByteArray& bytes) {
+        ok = Write(path, bytes) && ok;
+    };
+    const QString lang = root + QStringLiteral("/fuzz_language/");
+    const QString csv = root + QStringLiteral("/fuzz_csv/");
+    const QString ini = root + QStringLiteral("/fuzz_ini/");
+    for (const QString& d : {lang, csv, ini})
+        QDir().mkpath(d);
+
+    const QString language = QStringLiteral(
+        "Langue\tFrançais\tEnglish\tDeutsch\r\n"
+        "TITRE\tTarvelinaro – suivi de flotte\tTarvelinaro – fleet tracking\tTarvelinaro\r\n"
+        "btnOk\tValider\tOK\tOK\r\n"
+        "CONDUITE\tConduite\tDriving\tLenkzeit\r\n"
+        "conduite\tdoublon\tduplicate\tDuplikat\r\n");
+    seed(lang + QStringLiteral("ansi.lng"), EncodeText(language, tarv::TextEncoding::Ansi));
+    seed(lang + QStringLiteral("utf8.lng"), EncodeText(language, tarv::TextEncoding::Utf8));
+    seed(lang + QStringLiteral("utf16le.lng"), EncodeText(language, tarv::TextEncoding::Utf16LE));
+    seed(lang + QStringLiteral("short_line.lng"), "Langue\tFr\tEn\nA\tun\tone\nB\tdeux\n");
+
+    const QString table = QStringLiteral("Code\tNom\tHeures\tTaux\tId\r\n"
+                                         "D001\tÉric Lefèvre\t7:30\t12,5\t$1F\r\n"
+                                         "D002\t  Zoé  \t45\t-0.25\t0x10\r\n"
+                                         "\t\t\t\t\r\n"
+                                         "D003\tsans heures\t:\t1e3\t-12\n");
+    seed(csv + QStringLiteral("ansi.txt"), EncodeText(table, tarv::TextEncoding::Ansi));
+    seed(csv + QStringLiteral("utf8.txt"), EncodeText(table, tarv::TextEncoding::Utf8));
+    seed(csv + QStringLiteral("utf16be.txt"), EncodeText(table, tarv::TextEncoding::Utf16BE));
+
+    const QString profile = QStringLiteral("; Tarvelinaro\r\n"
+                                           "[Options]\r\n"
+                                           "Debug=1\r\n"
+                                           "Langue = Français \r\n"
+                                           "Depot=\"C:\\Tarvelinaro\\dépôt\"\r\n"
+                                           "# commentaire\r\n"
+                                           "\r\n"
+                                           "[ Webfleet ]\r\n"
+                                           "Account=transports.brémond\r\n"
+                                           "TimeoutMs=30000\r\n"
+                                           "Url='https://csv.webfleet.com/extern?a=1&b=2'\r\n"
+                                           "[options]\r\n"
+                                           "debug=0\r\n");
+    seed(ini + QStringLiteral("utf8.ini"), profile.toUtf8());
+    seed(ini + QStringLiteral("ansi.ini"), EncodeText(profile, tarv::TextEncoding::Ansi));
+    seed(ini + QStringLiteral("utf16le.ini"), EncodeText(profile, tarv::TextEncoding::Utf16LE));
+    return ok;
+}
+
+} // namespace
+
+bool WriteTextSeeds(const QString& root) {
+    const QString webfleet = root + QStringLiteral("/fuzz_webfleet/");
+    const QString soap = root + QStringLiteral("/fuzz_soap/");
+    QDir().mkpath(webfleet);
+    QDir().mkpath(soap);
+    bool ok = WebfleetSeeds(webfleet);
+    ok = SoapSeeds(soap) && ok;
+    ok = FileSeeds(root) && ok;
+    return ok;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Writes the seeds of fuzz_webfleet, fuzz_soap, fuzz_language, fuzz_csv
+// and fuzz_ini under `root` (one folder per target); false when a file
+// could not be written.
+bool WriteTextSeeds(const QString& root);
