@@ -19,6 +19,9 @@ public:
     // The user's configuration folder (XDG_CONFIG_HOME of the client and
     // the agents it starts).
     QString configFolder() const { return m_config.path(); }
+    // The folder standing in for the machine's registry (system-scope
+    // settings of the client and the agents).
+    QString registryFolder() const { return m_registry.path(); }
     QString iniFile() const { return programFolder() + QStringLiteral("Tarvelinaro.ini"); }
     // Writes the client ini file.
     bool writeIni(const QString& text) const;
