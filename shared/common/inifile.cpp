@@ -87,7 +87,11 @@ bool IniFile::save() const {
     }
     const QByteArray bytes = text.toUtf8();
     QSaveFile f(m_path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    // Flushed explicitly: commit() does not notice a write that fails while
+    // its buffer is flushed (disk full, size limit) and would then replace
+    // the file with a truncated one.
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() &&
+           f.commit();
 }
 
 qsizetype IniFile::findSection(const QString& section) const {
