@@ -293,8 +293,16 @@ namespace {
 // renamed, so the client never reads a partial file.
 void Publish(TAgentData& data, const QString& tmp, const QString& out, const QByteArray& bytes) {
     QFile f(tmp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+    // Flushed before closing, whose own flush would fail unseen: a response
+    // cut short by a full disk is never renamed into place, where the
+    // client would read its first records as the whole answer. Without a
+    // response the client sees the agent end without one.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
+        !f.flush()) {
         data.TraceError(QStringLiteral("sa.SaveToFile error ") + f.errorString());
+        f.close();
+        QFile::remove(tmp);
+        return;
     }
     f.close();
     for (int i = 0; i <= 10 && !QFileInfo::exists(tmp); ++i) {
