@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,21 @@ TFrmMain::TFrmMain(TdmData* data, QWidget* parent) : QMainWindow(parent), dm(dat
             "correctement. Contactez votre administrateur réseau afin d'étendre vos droits."));
     if (!dm->FsLanguageError.isEmpty())
         PlainBox(dm->FsLanguageError);
+    // Requests that can no longer be written stop every refresh: the user
+    // is told once, when it starts, after the refresh that met it.
+    connect(
+        dm, &TdmData::exchangeUnwritable, this,
+        [this](const QString& error) {
+            ErrorBox(Lang(QStringLiteral("STR_EXCHANGE_WRITE_ERR"),
+                          QStringLiteral("Tarvelinaro ne peut plus écrire dans son dossier "
+                                         "d'échange (%1) : le disque est peut-être plein, ou vos "
+                                         "droits sur ce dossier ont changé. Les données affichées "
+                                         "ne sont plus mises à jour. Libérez de la place sur le "
+                                         "disque ou contactez votre administrateur réseau."))
+                         .arg(QDir::toNativeSeparators(dm->FsTempDir)),
+                     error);
+        },
+        Qt::QueuedConnection);
     bInitComplete = false;
     bInitWebFleetDone = false;
 

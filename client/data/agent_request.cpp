@@ -3,6 +3,7 @@
 #include "localtime.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QProcess>
@@ -61,10 +62,18 @@ void TAgentRequest::Start() {
         r.debug = m_setup.debug;
         r.baseUrl = m_setup.baseUrl;
         r.params = m_query.params;
+        // The exchange folder may have gone since the start (removed by
+        // hand or by a cleaner of temporary folders): made again, or every
+        // later request would fail until the client restarts.
+        QDir().mkpath(m_setup.exchangeDir);
         WriteRequestFile(m_requestPath, r);
+        if (m_setup.requestWritten)
+            m_setup.requestWritten(QString());
     } catch (const std::exception& e) {
         const QString reason =
             QStringLiteral("écriture de la demande impossible : ") + QString::fromUtf8(e.what());
+        if (m_setup.requestWritten)
+            m_setup.requestWritten(QString::fromUtf8(e.what()));
         QMetaObject::invokeMethod(
             this, [this, reason] { Fail(reason); }, Qt::QueuedConnection);
         return;

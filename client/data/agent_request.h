@@ -41,6 +41,9 @@ struct TAgentSetup {
     bool watchFolder = true;
     // Traces of the exchange (module, message); may be empty.
     std::function<void(const QString&, const QString&)> trace;
+    // Told of each request file written (an empty error) or that could not
+    // be written (why); may be empty.
+    std::function<void(const QString& error)> requestWritten;
 };
 
 // The request: its type and parameters, and the operation's name for the

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <utility>
 
 TdmData* dmData = nullptr;
 
@@ -118,6 +119,13 @@ data::TAgentSetup TdmData::AgentSetup() {
     s.trace = [self](const QString& module, const QString& msg) {
         if (self)
             self->DoTrace(module, msg);
+    };
+    s.requestWritten = [self](const QString& error) {
+        if (!self)
+            return;
+        const bool wasWritable = std::exchange(self->m_exchangeWritable, error.isEmpty());
+        if (wasWritable && !error.isEmpty())
+            emit self->exchangeUnwritable(error);
     };
     return s;
 }

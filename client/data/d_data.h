@@ -152,7 +152,14 @@ public:
     // Empties and removes the exchange folder and frees the language list.
     void FreeTheUnit();
 
+signals:
+    // A request file could not be written into the exchange folder (full
+    // disk, no right to write): every view keeps its old figures until one
+    // can be written again. Emitted when that starts, not at every request.
+    void exchangeUnwritable(const QString& error);
+
 private:
+    bool m_exchangeWritable = true;
     int m_signInGeneration = 0;
     bool m_signingIn = false;
 };

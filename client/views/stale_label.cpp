@@ -1,6 +1,7 @@
 #include "views/stale_label.h"
 
 #include "core/connection.h"
+#include "core/lang.h"
 #include "data/refresh.h"
 
 TStaleLabel::TStaleLabel(data::TStore* store, QWidget* parent) : QLabel(parent), m_store(store) {
@@ -14,9 +15,15 @@ TStaleLabel::TStaleLabel(data::TStore* store, QWidget* parent) : QLabel(parent),
 }
 
 void TStaleLabel::Update() {
-    const QString text = m_store ? StaleDataText(m_store->Stale(), m_store->LastSuccess(),
-                                                 QDateTime::currentDateTime())
-                                 : QString();
+    QString text = m_store ? StaleDataText(m_store->Stale(), m_store->LastSuccess(),
+                                           QDateTime::currentDateTime())
+                           : QString();
+    // A first load that failed keeps nothing, and the empty list must not
+    // pass for an empty fleet.
+    if (text.isEmpty() && m_store && !m_store->LastSuccess().isValid() &&
+        !m_store->LastError().isEmpty())
+        text = Lang(QStringLiteral("STR_FIRST_LOAD_FAILED"),
+                    QStringLiteral("Le chargement des données a échoué"));
     setText(text);
     setToolTip(m_store && !text.isEmpty() ? m_store->LastError() : QString());
     setVisible(!text.isEmpty());

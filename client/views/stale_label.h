@@ -7,8 +7,9 @@ class TStore;
 }
 
 // A line above a view's list that appears while the figures shown are kept
-// from an earlier load because the last one failed, and says from when;
-// it hides again with the next successful load.
+// from an earlier load because the last one failed, and says from when (or
+// that the first load failed); it hides again with the next successful
+// load.
 class TStaleLabel : public QLabel {
     Q_OBJECT
 public:
