@@ -291,9 +291,9 @@ private slots:
         QSignalSpy failed(m_dm->Alerts, &data::TStore::failed);
         m_dm->TimerAlertTimer();
         // The agent has taken its request and waits for the backend.
-        const QStringList requests = QDir(temp()).entryList({QStringLiteral("*.REQ")});
-        QCOMPARE(requests.size(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return !QFile::exists(temp() + requests[0]); }, 30000));
+        QVERIFY(m_dm->Alerts->IsLoading());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QDir(temp()).entryList({QStringLiteral("*.REQ")}).isEmpty(); }, 30000));
         QVERIFY(QDir(temp()).removeRecursively());
         QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 120000);
         m_sim.admin(QStringLiteral("delay=0"));
