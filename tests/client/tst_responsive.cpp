@@ -188,7 +188,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_frm->bInitComplete, 30000);
         for (data::TRefreshId id : {data::rfLocations, data::rfDrivers, data::rfAlerts})
             QVERIFY(idle(id, 120000));
-        QTRY_COMPARE(m_frm->vDrivers->proxy->rowCount(), 30);
+        // The first drivers load may not even have begun when the waits above
+        // return on a busy machine: wait for its rows themselves.
+        QTRY_COMPARE_WITH_TIMEOUT(m_frm->vDrivers->proxy->rowCount(), 30, 120000);
         // A busy machine may have let the first positions load run past its
         // short limit: the lists must be full before the services go silent.
         for (int attempt = 0; attempt < 3 && m_dm->Units->Count() == 0; ++attempt) {
@@ -279,9 +281,10 @@ private slots:
         Heartbeat beat;
         typeAndConnect(QStringLiteral("demo"), QStringLiteral("demo"));
         QTRY_VERIFY_WITH_TIMEOUT(m_frm->bInitComplete, 60000);
+        // The rows themselves: the first load may not have begun yet.
+        QTRY_COMPARE_WITH_TIMEOUT(m_frm->vDrivers->proxy->rowCount(), 30, 120000);
         QVERIFY(idle(data::rfDrivers, 90000));
         QVERIFY(!m_dm->Drivers->Stale());
-        QTRY_COMPARE(m_frm->vDrivers->proxy->rowCount(), 30);
         QVERIFY2(beat.LongestMs() < kStallLimitMs, qPrintable(QString::number(beat.LongestMs())));
     }
 };
