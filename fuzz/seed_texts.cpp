@@ -263,6 +263,10 @@ bool SoapSeeds(const QString& dir) {
     QByteArray twice = Envelope(kFleets);
     twice.replace("<NS2:TRMSFleetUnitData id=\"2\"", "<NS2:TRMSFleetatiUtDna id=\"2\"")
         .replace("id=\"3\"", "id=\"4\"");
+    // An array declared far larger than its items (and than memory).
+    QByteArray huge = Envelope(kFleets);
+    huge.replace("TRMSFleetUnitData[2]", "TRMSFleetUnitData[1000000000]");
+    seed("regression_declared_size.http", Answer::GetFleetUnitsFromAccount, Http(huge));
     seed("regression_id_twice.http", Answer::GetFleetUnitsFromAccount, Http(twice));
     return ok;
 }

@@ -20,8 +20,13 @@ inline constexpr soap_mode kMode = SOAP_C_UTFSTRING;
 
 // gSOAP refuses an array of more than 100,000 items by default and the
 // whole answer with it; a fleet's positions or a month of activities can
-// exceed that, so the limit is the memory, not a count.
-inline constexpr size_t kMaxItems = size_t(1) << 30;
+// exceed that, so the limit is set where the records themselves would no
+// longer fit in memory: 2^24 records of a hundred bytes and more each.
+// It must not go higher: gSOAP allocates and clears the array an answer
+// declares (SOAP-ENC:arrayType="...[n]") before it reads a single item, so
+// this bound is also what a few bytes of answer can make us allocate at
+// once (128 MB of pointers here; at 2^30, 8 GB).
+inline constexpr size_t kMaxItems = size_t(1) << 24;
 
 // A failed call is reported with the fault's own message (the server's
 // faultstring, or gSOAP's text for a transport error), not gSOAP's printed
