@@ -1,12 +1,15 @@
 // Seeds written by hand: WEBFLEET answers in the forms the parser meets,
 // backend answers in the manner of an RPC/encoded toolkit other than gSOAP
+// (most of them the foreign peer's own, from tests/)
 // (multi-reference nodes after the response, SOAP-ENC arrays, enumerations
 // by name, MIME attachments named by Content-ID or Content-Location,
 // faults), a language file, tab-separated files and ini files in each
 // encoding the readers detect.
 #include "seed_texts.h"
 
+#include "foreign_answers.h"
 #include "fuzz_soap_answers.h"
+#include "soap_texts.h"
 #include "textfile.h"
 
 #include <QByteArray>
@@ -69,15 +72,7 @@ bool WebfleetSeeds(const QString& dir) {
 
 // --- Backend answers -------------------------------------------------------
 
-QByteArray Envelope(const QByteArray& bodyContent) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-           "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">" +
-           bodyContent + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
-}
+using soaptexts::Envelope;
 
 QByteArray Http(const QByteArray& body, const QByteArray& contentType = "text/xml; charset=utf-8",
                 int status = 200) {
@@ -99,92 +94,9 @@ QByteArray HttpChunked(const QByteArray& body, int chunk) {
 
 QByteArray WithAttachment(const QByteArray& bodyContent, const QByteArray& partHeader,
                           const QByteArray& data) {
-    const QByteArray boundary = "MIMEBoundaryurn_uuid_0F6C2B1D";
-    const QByteArray body =
-        "--" + boundary +
-        "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Transfer-Encoding: "
-        "binary\r\nContent-ID: <rootpart@peer>\r\n\r\n" +
-        Envelope(bodyContent) + "\r\n--" + boundary +
-        "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n" +
-        partHeader + "\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
-    return Http(body, "multipart/related; boundary=\"" + boundary +
-                          "\"; type=\"text/xml\"; start=\"<rootpart@peer>\"");
+    const soaptexts::Multipart m = soaptexts::WithAttachment(bodyContent, partHeader, data);
+    return Http(m.body, m.contentType);
 }
-
-const char* const kLogin =
-    R"(<NS1:LoginResponse xmlns:NS1="urn:RMSConnectionIntf-ZAZEConnection">
-<return xsi:type="xsd:int">0</return><Session href="#1"/></NS1:LoginResponse>
-<NS2:TRMSSession id="1" xsi:type="NS2:TRMSSession" xmlns:NS2="urn:u_rms_const">
-<SessionId xsi:type="xsd:int">48151</SessionId><UserId xsi:type="xsd:int">623</UserId>
-</NS2:TRMSSession>)";
-
-const char* const kGetUser = R"(<NS1:GetUserResponse xmlns:NS1="urn:RMSUserIntf-ZAZEUser">
-<return xsi:type="xsd:int">0</return><value href="#1"/></NS1:GetUserResponse>
-<NS2:TRMSUserData id="1" xsi:type="NS2:TRMSUserData" xmlns:NS2="urn:u_rms_user">
-<iID xsi:type="xsd:int">623</iID><sCode xsi:type="xsd:string">EXP-07</sCode>
-<sName xsi:type="xsd:string">Hélène Brémond &amp; fils</sName>
-<sLogin xsi:type="xsd:string">hbremond</sLogin><sPassword xsi:type="xsd:string"></sPassword>
-<TypeUserId xsi:type="xsd:int">2</TypeUserId><RoleUserId xsi:type="xsd:int">3</RoleUserId>
-<iAccountId xsi:type="xsd:int">77</iAccountId><sTel xsi:type="xsd:string">04 78 00 00 00</sTel>
-<sEmail xsi:type="xsd:string">h.bremond@transports-exemple.fr</sEmail>
-<iAlarm xsi:type="xsd:int">1</iAlarm><Tag xsi:type="xsd:int">0</Tag>
-</NS2:TRMSUserData>)";
-
-const char* const kAccount =
-    R"(<NS1:GetCurrentAccountResponse xmlns:NS1="urn:RMSUserIntf-ZAZEUser">
-<return xsi:type="NS2:TRMSAccountData" xmlns:NS2="urn:u_rms_account">
-<iID xsi:type="xsd:int">77</iID><sName xsi:type="xsd:string">transports.brémond</sName>
-<sTitle xsi:type="xsd:string">Transports Brémond</sTitle>
-<sInfo3 xsi:type="xsd:string">CC=1;TSM=1</sInfo3><iGroupId xsi:type="xsd:int">9</iGroupId>
-</return></NS1:GetCurrentAccountResponse>)";
-
-const char* const kFleets =
-    R"(<NS1:GetFleetUnitsFromAccountResponse xmlns:NS1="urn:RMSUNITIntf-IRMSUNIT">
-<return href="#1"/></NS1:GetFleetUnitsFromAccountResponse>
-<SOAP-ENC:Array id="1" xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TRMSFleetUnitData[2]" xmlns:NS2="urn:u_rms_fleet_unit">
-<item href="#2"/><item href="#3"/></SOAP-ENC:Array>
-<NS2:TRMSFleetUnitData id="2" xsi:type="NS2:TRMSFleetUnitData" xmlns:NS2="urn:u_rms_fleet_unit">
-<iID xsi:type="xsd:int">31</iID><sCode xsi:type="xsd:string">NORD</sCode>
-<sName xsi:type="xsd:string">Flotte Nord</sName><iAccountId xsi:type="xsd:int">77</iAccountId>
-<Session href="#4"/><iOrder xsi:type="xsd:int">1</iOrder>
-<dtLastChange xsi:type="xsd:double">46006.5</dtLastChange></NS2:TRMSFleetUnitData>
-<NS2:TRMSFleetUnitData id="3" xsi:type="NS2:TRMSFleetUnitData" xmlns:NS2="urn:u_rms_fleet_unit">
-<iID xsi:type="xsd:int">32</iID><sCode xsi:type="xsd:string">SUD</sCode>
-<sName xsi:type="xsd:string">Flotte Sud – frigo</sName><iAccountId xsi:type="xsd:int">77</iAccountId>
-<Session href="#4"/><iOrder xsi:type="xsd:int">2</iOrder></NS2:TRMSFleetUnitData>
-<NS3:TRMSSession id="4" xsi:type="NS3:TRMSSession" xmlns:NS3="urn:u_rms_const">
-<SessionId xsi:type="xsd:int">48151</SessionId><UserId xsi:type="xsd:int">623</UserId></NS3:TRMSSession>)";
-
-const char* const kAlertConfig =
-    R"(<NS1:TTWGetWorkingTimesAlertConfigResponse xmlns:NS1="urn:RMSALERTIntf-IRMSALERT">
-<return xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TTWWorkingTimesAlertConfig[2]" xmlns:NS2="urn:u_rms_tomtomwork_type">
-<item xsi:type="NS2:TTWWorkingTimesAlertConfig"><iID xsi:type="xsd:int">0</iID>
-<iAccountId xsi:type="xsd:int">77</iAccountId><iType xsi:type="xsd:int">0</iType>
-<sDesc xsi:type="xsd:string">Conduite continue</sDesc>
-<bPushWarningToDb xsi:type="xsd:boolean">true</bPushWarningToDb>
-<bPushAlertToDb xsi:type="xsd:boolean">false</bPushAlertToDb>
-<iValue1 xsi:type="xsd:int">270</iValue1><sValue1 xsi:type="xsd:string">CC;TSM</sValue1></item>
-<item xsi:type="NS2:TTWWorkingTimesAlertConfig"><iID xsi:type="xsd:int">1</iID>
-<iType xsi:type="xsd:int">1</iType><bPushWarningToDb xsi:type="xsd:boolean">1</bPushWarningToDb>
-<dtLastTreatment xsi:type="xsd:double">46005.25</dtLastTreatment></item>
-</return></NS1:TTWGetWorkingTimesAlertConfigResponse>)";
-
-const char* const kTotals =
-    R"(<NS1:TTWGetWorkingTimeFromDriversResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
-<return href="#1"/></NS1:TTWGetWorkingTimeFromDriversResponse>
-<SOAP-ENC:Array id="1" xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="NS2:TTWTotalWorkingTime[2]" xmlns:NS2="urn:u_rms_tomtomwork_type">
-<item href="#2"/><item href="#3"/></SOAP-ENC:Array>
-<NS2:TTWTotalWorkingTime id="2" xsi:type="NS2:TTWTotalWorkingTime" xmlns:NS2="urn:u_rms_tomtomwork_type">
-<sDriverNo xsi:type="xsd:string">transports.brémond.1001</sDriverNo>
-<sDriverName xsi:type="xsd:string">Éric Lefèvre</sDriverName>
-<dDriving xsi:type="xsd:double">0.3125</dDriving><dWorking xsi:type="xsd:double">0.0625</dWorking>
-<iMileage xsi:type="xsd:int">612</iMileage><dtStartTime xsi:type="xsd:double">46006.25</dtStartTime>
-<dServiceCurrentMonth xsi:type="xsd:double">6.5</dServiceCurrentMonth>
-<iNb10hWeek xsi:type="xsd:int">2</iNb10hWeek></NS2:TTWTotalWorkingTime>
-<NS2:TTWTotalWorkingTime id="3" xsi:type="NS2:TTWTotalWorkingTime" xmlns:NS2="urn:u_rms_tomtomwork_type">
-<sDriverNo xsi:type="xsd:string">transports.brémond.1002</sDriverNo>
-<iError xsi:type="xsd:int">3</iError><sError xsi:type="xsd:string">Carte non lue</sError>
-</NS2:TTWTotalWorkingTime>)";
 
 const char* const kAlerts =
     R"(<NS1:GetAlertsUnacqByDateExResponse xmlns:NS1="urn:RMSALERTIntf-IRMSALERT">
@@ -210,20 +122,8 @@ const char* const kPositions =
     "<item><iUnitID>2</iUnitID><dLati>45.2</dLati></item>"
     "</return></NS1:GetUnitsAndLastLocationsResponse>";
 
-QByteArray AttachmentStatus(const QByteArray& href) {
-    return R"(<NS1:TTWGetWorkingTimeFromDriversSAResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
-<return xsi:type="xsd:int">0</return><items href=")" +
-           href + R"("/></NS1:TTWGetWorkingTimeFromDriversSAResponse>)";
-}
-
-const char* const kStatusOnly =
-    R"(<NS1:TTWGetWorkingTimeFromDriversSAResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
-<return xsi:type="xsd:int">0</return></NS1:TTWGetWorkingTimeFromDriversSAResponse>)";
-
 QByteArray Fault(const QByteArray& faultString) {
-    return Http(Envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>" +
-                         faultString + "</faultstring><faultactor/></SOAP-ENV:Fault>"),
-                "text/xml; charset=utf-8", 500);
+    return Http(soaptexts::FaultEnvelope(faultString), "text/xml; charset=utf-8", 500);
 }
 
 bool SoapSeeds(const QString& dir) {
@@ -231,40 +131,42 @@ bool SoapSeeds(const QString& dir) {
     const auto seed = [&](const char* name, Answer a, const QByteArray& http, unsigned piece = 0) {
         ok = Write(dir + QLatin1String(name), char(Selector(a, piece)) + http) && ok;
     };
-    seed("login.http", Answer::Login, Http(Envelope(kLogin)));
-    seed("login_in_pieces.http", Answer::Login, Http(Envelope(kLogin)), 2);
-    seed("get_user.http", Answer::GetUser, Http(Envelope(kGetUser)));
-    seed("account.http", Answer::GetCurrentAccount, Http(Envelope(kAccount)));
-    seed("fleets.http", Answer::GetFleetUnitsFromAccount, Http(Envelope(kFleets)));
+    seed("login.http", Answer::Login, Http(Envelope(LoginAnswer())));
+    seed("login_in_pieces.http", Answer::Login, Http(Envelope(LoginAnswer())), 2);
+    seed("get_user.http", Answer::GetUser, Http(Envelope(GetUserAnswer())));
+    seed("account.http", Answer::GetCurrentAccount, Http(Envelope(AccountAnswer())));
+    seed("fleets.http", Answer::GetFleetUnitsFromAccount, Http(Envelope(FleetsAnswer())));
     seed("fleets_chunked.http", Answer::GetFleetUnitsFromAccount,
-         HttpChunked(Envelope(kFleets), 700));
-    seed("alert_config.http", Answer::TTWGetWorkingTimesAlertConfig, Http(Envelope(kAlertConfig)));
-    seed("totals.http", Answer::TTWGetWorkingTimeFromDrivers, Http(Envelope(kTotals)));
+         HttpChunked(Envelope(FleetsAnswer()), 700));
+    seed("alert_config.http", Answer::TTWGetWorkingTimesAlertConfig,
+         Http(Envelope(AlertConfigAnswer())));
+    seed("totals.http", Answer::TTWGetWorkingTimeFromDrivers, Http(Envelope(TotalsAnswer())));
     seed("alerts.http", Answer::GetAlertsUnacqByDateEx, Http(Envelope(kAlerts)));
     seed("trip.http", Answer::GetDetailTripFromVehicle, Http(Envelope(kTrip)));
     seed("positions.http", Answer::GetUnitsAndLastLocations, Http(Envelope(kPositions)));
     // A few bytes stand for the packed records: a whole record would make
     // the seed large.
     seed("sa_content_id.http", Answer::TTWGetWorkingTimeFromDriversSA,
-         WithAttachment(AttachmentStatus("cid:items-7f3a@peer"), "Content-ID: <items-7f3a@peer>",
+         WithAttachment(AttachmentStatusAnswer("cid:items-7f3a@peer"),
+                        "Content-ID: <items-7f3a@peer>",
                         QByteArray("\x07\x00\x00\x00records", 11)));
     seed("sa_content_location.http", Answer::TTWGetWorkingTimeFromDriversSA,
-         WithAttachment(AttachmentStatus("items.bin"),
+         WithAttachment(AttachmentStatusAnswer("items.bin"),
                         "Content-Location: http://backend.invalid/att/items.bin", "x"));
-    seed(
-        "sa_empty_part.http", Answer::TTWGetWorkingTimeFromDriversSA,
-        WithAttachment(AttachmentStatus("cid:none@peer"), "Content-ID: <none@peer>", QByteArray()));
+    seed("sa_empty_part.http", Answer::TTWGetWorkingTimeFromDriversSA,
+         WithAttachment(AttachmentStatusAnswer("cid:none@peer"), "Content-ID: <none@peer>",
+                        QByteArray()));
     seed("sa_status_only.http", Answer::TTWGetWorkingTimeFromDriversSA,
-         Http(Envelope(kStatusOnly)));
+         Http(Envelope(StatusOnlyAnswer())));
     seed("fault.http", Answer::GetEntretiens, Fault("Session 48151 expir\xc3\xa9"));
 
     // Found by fuzzing: one multi-reference id naming two nodes (a fleet
     // and the session), the first fleet's element renamed.
-    QByteArray twice = Envelope(kFleets);
+    QByteArray twice = Envelope(FleetsAnswer());
     twice.replace("<NS2:TRMSFleetUnitData id=\"2\"", "<NS2:TRMSFleetatiUtDna id=\"2\"")
         .replace("id=\"3\"", "id=\"4\"");
     // An array declared far larger than its items (and than memory).
-    QByteArray huge = Envelope(kFleets);
+    QByteArray huge = Envelope(FleetsAnswer());
     huge.replace("TRMSFleetUnitData[2]", "TRMSFleetUnitData[1000000000]");
     seed("regression_declared_size.http", Answer::GetFleetUnitsFromAccount, Http(huge));
     seed("regression_id_twice.http", Answer::GetFleetUnitsFromAccount, Http(twice));

@@ -1,5 +1,7 @@
 #include "foreign_peer.h"
 
+#include "soap_texts.h"
+
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
@@ -155,13 +157,7 @@ void ForeignPeer::clearRequests() {
 }
 
 QByteArray ForeignPeer::Envelope(const QByteArray& bodyContent) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-           "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-           "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">" +
-           bodyContent + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    return soaptexts::Envelope(bodyContent);
 }
 
 ForeignPeer::Answer ForeignPeer::Xml(const QByteArray& bodyContent) {
@@ -173,24 +169,16 @@ ForeignPeer::Answer ForeignPeer::Xml(const QByteArray& bodyContent) {
 ForeignPeer::Answer ForeignPeer::WithAttachment(const QByteArray& bodyContent,
                                                 const QByteArray& partHeader,
                                                 const QByteArray& data) {
-    const QByteArray boundary = "MIMEBoundaryurn_uuid_0F6C2B1D";
+    const soaptexts::Multipart m = soaptexts::WithAttachment(bodyContent, partHeader, data);
     Answer a;
-    a.contentType = "multipart/related; boundary=\"" + boundary +
-                    "\"; type=\"text/xml\"; start=\"<rootpart@peer>\"";
-    a.body = "--" + boundary +
-             "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Transfer-Encoding: "
-             "binary\r\nContent-ID: <rootpart@peer>\r\n\r\n" +
-             Envelope(bodyContent) + "\r\n--" + boundary +
-             "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: "
-             "binary\r\n" +
-             partHeader + "\r\n\r\n" + data + "\r\n--" + boundary + "--\r\n";
+    a.contentType = m.contentType;
+    a.body = m.body;
     return a;
 }
 
 ForeignPeer::Answer ForeignPeer::Fault(const QByteArray& faultString) {
     Answer a;
     a.status = 500;
-    a.body = Envelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>" +
-                      faultString + "</faultstring><faultactor/></SOAP-ENV:Fault>");
+    a.body = soaptexts::FaultEnvelope(faultString);
     return a;
 }
