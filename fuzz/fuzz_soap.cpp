@@ -103,7 +103,7 @@ template <class D> void UseAttachment(const xsd__base64Binary* items) {
 template <class P, class R, class Recv, class Then>
 void Read(Input& in, bool attachments, Recv recv, Then then) {
     P proxy(kMode);
-    proxy.soap->maxoccurs = kMaxItems;
+    InstallItemBudget(proxy.soap);
     proxy.soap->user = &in;
     proxy.soap->frecv = Receive;
     R r{};

@@ -24,9 +24,21 @@ inline constexpr soap_mode kMode = SOAP_C_UTFSTRING;
 // longer fit in memory: 2^24 records of a hundred bytes and more each.
 // It must not go higher: gSOAP allocates and clears the array an answer
 // declares (SOAP-ENC:arrayType="...[n]") before it reads a single item, so
-// this bound is also what a few bytes of answer can make us allocate at
-// once (128 MB of pointers here; at 2^30, 8 GB).
+// this bound is also what a few bytes of answer can make us allocate (128 MB
+// of pointers here; at 2^30, 8 GB). It bounds the whole message, not each
+// array: the generated readers take each declared size from it (see
+// soap/item_budget.cmake), else an answer declaring many arrays would cost
+// that much per array.
 inline constexpr size_t kMaxItems = size_t(1) << 24;
+
+// Gives every message read in this context the whole item budget again.
+inline void InstallItemBudget(struct soap* soap) {
+    soap->maxoccurs = kMaxItems;
+    soap->fprepareinitrecv = [](struct soap* s) {
+        s->maxoccurs = kMaxItems;
+        return int(SOAP_OK);
+    };
+}
 
 // A failed call is reported with the fault's own message (the server's
 // faultstring, or gSOAP's text for a transport error), not gSOAP's printed

@@ -139,7 +139,8 @@ struct TZazeServices::Impl {
 TZazeServices::TZazeServices(bool agent) : d(std::make_unique<Impl>()) {
     d->agent = agent;
     d->ForEachBackendProxy(
-        [](const char*, struct soap* soap, const char*&) { soap->maxoccurs = kMaxItems; });
+        [](const char*, struct soap* soap, const char*&) { InstallItemBudget(soap); });
+    InstallItemBudget(d->ctl.soap);
 }
 
 TZazeServices::~TZazeServices() = default;

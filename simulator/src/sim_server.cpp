@@ -7,6 +7,8 @@
 #include "sim_webfleet.h"
 #include "tdatetime.h"
 
+#include "u_rms_answer.h"
+
 #include "soapH.h"
 
 #include <QDateTime>
@@ -91,6 +93,8 @@ void SetSim(TSimContext* sim) {
 
 int Serve(int port, void (*onListening)(int port)) {
     struct soap* soap = soap_new1(SOAP_C_UTFSTRING);
+    // One context serves every request: each gets the whole item budget.
+    InstallItemBudget(soap);
     soap->bind_flags = SO_REUSEADDR;
     soap->send_timeout = 60;
     // One call at a time: a peer that connects and then says nothing must

@@ -135,6 +135,17 @@ QByteArray PositionsAnswer(int count) {
     return body + "</return></NS1:GetUnitsAndLastLocationsResponse>";
 }
 
+QByteArray DeclaredIdsAnswer(int declared, int unreferenced) {
+    const QByteArray array = R"(xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="xsd:int[)" +
+                             QByteArray::number(declared) + R"(]"><item>7</item>)";
+    QByteArray body =
+        R"(<NS1:GetUnitsIdFromFleetUnitResponse xmlns:NS1="urn:RMSUNITIntf-IRMSUNIT"><return )" +
+        array + "</return></NS1:GetUnitsIdFromFleetUnitResponse>";
+    for (int i = 0; i < unreferenced; ++i)
+        body += R"(<multiRef id="m)" + QByteArray::number(i) + "\" " + array + "</multiRef>";
+    return body;
+}
+
 QByteArray StatusOnlyAnswer() {
     return R"(<NS1:TTWGetWorkingTimeFromDriversSAResponse xmlns:NS1="urn:RMSTRACKINGExIntf-IRMSTRACKINGEx">
 <return xsi:type="xsd:int">0</return></NS1:TTWGetWorkingTimeFromDriversSAResponse>)";

@@ -27,3 +27,7 @@ QByteArray AttachmentStatusAnswer(const QByteArray& href);
 QByteArray PositionsAnswer(int count);
 // The status of an "SA" answer without its items.
 QByteArray StatusOnlyAnswer();
+// GetUnitsIdFromFleetUnit's answer: an id array declaring `declared` items
+// but holding one, and `unreferenced` more such arrays as multi-reference
+// elements nothing points to.
+QByteArray DeclaredIdsAnswer(int declared, int unreferenced);

@@ -16,6 +16,7 @@
 #include "tdatetime.h"
 #include "u_convert_data_type.h"
 #include "u_request_file.h"
+#include "u_rms_answer.h"
 #include "u_rms_convert.h"
 #include "u_rms_services.h"
 
@@ -503,6 +504,25 @@ private slots:
         QCOMPARE(positions.size(), size_t(kCount));
         QCOMPARE(positions.back().FiUnitID, kCount - 1);
         QCOMPARE(positions.back().FdLati, 45.999);
+    }
+
+    // gSOAP allocates every array an answer declares before reading it: the
+    // declared sizes of one answer share one budget of kMaxItems, whatever
+    // the number of arrays, and the next answer has the whole of it again.
+    void declaredArraysShareOneBudget() {
+        constexpr int kDeclared = int(kMaxItems / 2) + 1;
+        m_peer->setAnswer("GetUnitsIdFromFleetUnit",
+                          ForeignPeer::Xml(DeclaredIdsAnswer(kDeclared, 0)));
+        for (int call = 0; call < 2; ++call) {
+            const TRMSArrayOfId ids = m_services->GetUnitsIdFromFleetUnit(m_session, 1);
+            QCOMPARE(ids.size(), size_t(kDeclared));
+            QCOMPARE(ids.front(), 7);
+        }
+        m_peer->setAnswer("GetUnitsIdFromFleetUnit",
+                          ForeignPeer::Xml(DeclaredIdsAnswer(kDeclared, 1)));
+        QVERIFY_THROWS_EXCEPTION(ESoapFault, m_services->GetUnitsIdFromFleetUnit(m_session, 1));
+        m_peer->setAnswer("GetUnitsIdFromFleetUnit", ForeignPeer::Xml(DeclaredIdsAnswer(3, 40)));
+        QCOMPARE(m_services->GetUnitsIdFromFleetUnit(m_session, 1).size(), size_t(3));
     }
 
     // A fault is reported by its own message.
