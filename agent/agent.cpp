@@ -172,6 +172,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                                                          ParseRequestNumber(r.Param(2)));
             } catch (const ESoapFault& e) {
                 TraceInfo(e.message());
+                return std::nullopt;
             }
             TraceInfo(QStringLiteral("Nb alerts=%1").arg(alerts.size()));
             return EncodeResponse(alerts);
@@ -195,6 +196,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
             } catch (const ESoapFault& e) {
                 traceDates(QStringLiteral("exception sDriver=") + r.Param(1), from, to,
                            e.message());
+                return std::nullopt;
             }
             TraceInfo(QStringLiteral("Nb alerts=%1").arg(alerts.size()));
             return EncodeResponse(alerts);
@@ -322,16 +324,17 @@ bool NeedsSession(tarv::TTARVELRequestType t) {
 
 // The response of one request: the result, or an empty file and the
 // journal item saying there was none.
-void PublishResult(TAgentData& data, const QString& tmp, const QString& out,
-                   const std::optional<QByteArray>& result) {
+int PublishResult(TAgentData& data, const QString& tmp, const QString& out,
+                  const std::optional<QByteArray>& result) {
     QFile::remove(tmp);
     QFile::remove(out);
     if (result) {
         Publish(data, tmp, out, *result);
-    } else {
-        data.TraceError(QStringLiteral("DoAction/Result NIL/Génération fichier vide"));
-        Publish(data, tmp, out, QByteArray());
+        return 0;
     }
+    data.TraceError(QStringLiteral("DoAction/Result NIL/Génération fichier vide"));
+    Publish(data, tmp, out, QByteArray());
+    return kAgentExitNoResult;
 }
 
 // A request file that was read but is no request (empty, binary, without
@@ -352,10 +355,10 @@ int AnswerUnusableRequest(TAgentData& data, const QString& requestPath, const QS
     const QString tmp = TemporaryPathOf(out);
     QFile::remove(requestPath);
     data.TraceInfo(QStringLiteral("DoAction sFileOut=") + out);
-    PublishResult(data, tmp, out, std::nullopt);
+    const int code = PublishResult(data, tmp, out, std::nullopt);
     data.TraceInfo(QStringLiteral("DoAction FERMETURE"));
     data.TraceInfo(QStringLiteral("DoAction FIN"));
-    return 0;
+    return code;
 }
 
 } // namespace
@@ -392,8 +395,8 @@ int DoAction(TAgentData& data, const QString& requestPath) {
         data.OpenSession(request.user, request.password);
     const std::optional<QByteArray> result = data.Build(request);
     data.TraceInfo(QStringLiteral("DoAction TRAITEMENT REALISE"));
-    PublishResult(data, tmp, request.responsePath, result);
+    const int code = PublishResult(data, tmp, request.responsePath, result);
     data.TraceInfo(QStringLiteral("DoAction FERMETURE"));
     data.TraceInfo(QStringLiteral("DoAction FIN"));
-    return 0;
+    return code;
 }

@@ -19,6 +19,15 @@ TAgentRequest::TAgentRequest(TAgentSetup setup, TAgentQuery query, QObject* pare
     m_poll.setInterval(std::max(m_setup.pollMs, 10));
     m_deadline.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, &TAgentRequest::Check);
+    // An agent that wrote an empty response and lingers: the list is empty.
+    m_exitWait.setSingleShot(true);
+    m_exitWait.setInterval(3000);
+    connect(&m_exitWait, &QTimer::timeout, this, [this] {
+        if (!m_done && QFileInfo::exists(m_responsePath)) {
+            Settle();
+            emit arrived(m_responsePath);
+        }
+    });
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         // A response renamed into place at the last moment still counts.
         Check();
@@ -103,8 +112,19 @@ void TAgentRequest::Start() {
 }
 
 void TAgentRequest::Check() {
-    if (m_done || m_responsePath.isEmpty() || !QFileInfo::exists(m_responsePath))
+    if (m_done || m_responsePath.isEmpty())
         return;
+    const QFileInfo response(m_responsePath);
+    if (!response.exists())
+        return;
+    // An empty response is either an empty list or the agent's "no result"
+    // (a backend failure): its exit code tells which, and it exits right
+    // after writing. Wait for it, a little.
+    if (response.size() == 0 && m_process && m_process->state() != QProcess::NotRunning) {
+        if (!m_exitWait.isActive())
+            m_exitWait.start();
+        return;
+    }
     Settle();
     if (m_setup.trace && (m_query.type == TTARVELRequestType::srtGetDayWorkingTimes ||
                           m_query.type == TTARVELRequestType::srtGetDayWorkingTimesSA)) {
@@ -117,6 +137,12 @@ void TAgentRequest::Check() {
 }
 
 void TAgentRequest::AgentExited(int exitCode) {
+    const QFileInfo response(m_responsePath);
+    if (!m_done && exitCode == kAgentExitNoResult && response.exists() && response.size() == 0) {
+        QFile::remove(m_responsePath);
+        Fail(QStringLiteral("le serveur n'a pas donné de résultat (voir le journal de l'agent)"));
+        return;
+    }
     // The response is renamed into place before the agent exits: look once
     // more, then the agent has ended without answering.
     Check();
@@ -140,6 +166,7 @@ void TAgentRequest::Settle() {
     m_done = true;
     m_poll.stop();
     m_deadline.stop();
+    m_exitWait.stop();
     if (m_watcher)
         m_watcher->removePath(m_setup.exchangeDir);
     // The agent ends on its own after its response; one that lingers is

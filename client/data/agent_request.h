@@ -5,7 +5,8 @@
 // it, in case the watcher misses the rename), and ends in one signal:
 // `arrived` with the response file, or `failed` with the reason. It also
 // sees the agent's exit, so an agent that ends without a response fails at
-// once instead of after the wait limit. Nothing here waits: the interface
+// once instead of after the wait limit; an empty response with the agent's
+// "no result" exit code is a failure, not an empty list. Nothing here waits: the interface
 // thread goes on while the agent works, and the response is decoded on a
 // worker thread.
 
@@ -88,7 +89,7 @@ private:
     QString m_requestPath, m_responsePath;
     QProcess* m_process = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
-    QTimer m_poll, m_deadline;
+    QTimer m_poll, m_deadline, m_exitWait;
     QElapsedTimer m_elapsed;
     bool m_done = false;
 };

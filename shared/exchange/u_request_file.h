@@ -44,6 +44,10 @@ TRequest ParseRequestText(const QString& text);
 QString NewRequestFileName(TTARVELRequestType type, const QDateTime& now);
 // The response path of a request path: the request name + "_REP".
 QString ResponsePathOf(const QString& requestPath);
+// The agent's exit code when it wrote an empty response because it had no
+// result (the backend failed or answered nothing, or the request was
+// unusable): the file alone cannot tell that from an empty list.
+inline constexpr int kAgentExitNoResult = 3;
 // path with its extension replaced by ".TMP".
 QString TemporaryPathOf(const QString& path);
 

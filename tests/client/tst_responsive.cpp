@@ -216,9 +216,9 @@ private slots:
         QVERIFY(m_dm->Units->Count() > 0);
         QVERIFY(m_dm->Drivers->Stale());
         QVERIFY(m_dm->Units->Stale());
-        // (The agent answers a failed alerts call with an empty list, which
-        // the client cannot tell from "no alert": the alerts load ends, its
-        // staleness is not asked here.)
+        // The agent's empty response comes with its "no result" exit code:
+        // a failure, not "no alert".
+        QVERIFY(m_dm->Alerts->Stale());
         QVERIFY(m_frm->vDrivers->panLoading->isHidden());
         QVERIFY(m_frm->vAlerts->panLoadingAlert->isHidden());
         QCOMPARE(m_frm->vDrivers->proxy->rowCount(), 30);

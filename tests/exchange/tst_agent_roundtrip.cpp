@@ -987,8 +987,9 @@ private slots:
                            nothing};
     }
 
-    // Whatever the agent cannot do ends in an empty response, so the client
-    // stops waiting, and in the backend's journal.
+    // Whatever the agent cannot do ends in an empty response and its "no
+    // result" exit, so the client stops waiting with a failure, and in the
+    // backend's journal.
     void emptyResponses() {
         QFETCH(int, type);
         QFETCH(QStringList, params);
@@ -1004,12 +1005,14 @@ private slots:
 
         const TExchange outcome =
             exchange({TTARVELRequestType(type), params, QStringLiteral("emptyResponses")});
-        QVERIFY2(outcome.arrived, qPrintable(outcome.reason));
-        QCOMPARE(QFileInfo(outcome.responsePath).size(), 0);
-        // The request is gone: once the agent ended, the response alone is left.
+        // The empty response comes with the agent's "no result" exit code:
+        // the request fails rather than read as an empty list, and the
+        // client removes the response. The request is gone too.
+        QVERIFY(!outcome.arrived);
+        QVERIFY2(outcome.reason.startsWith(QStringLiteral("le serveur n'a pas donné de résultat")),
+                 qPrintable(outcome.reason));
         QTRY_VERIFY_WITH_TIMEOUT(ProcessesFrom(ProgramFolder()).isEmpty(), 30000);
-        QCOMPARE(ExchangeFiles(Dm().REQ_OUT),
-                 QStringList{QFileInfo(outcome.responsePath).fileName()});
+        QCOMPARE(ExchangeFiles(Dm().REQ_OUT), QStringList());
 
         QStringList expected;
         for (const QString& descr : journaled)
@@ -1066,7 +1069,7 @@ private slots:
         const int lastId = lastJournalId();
         QVERIFY(lastId >= 0);
 
-        QCOMPARE(runAgentOn(request), answered ? 0 : 1);
+        QCOMPARE(runAgentOn(request), answered ? kAgentExitNoResult : 1);
         QCOMPARE(QFileInfo::exists(response), answered);
         if (answered) {
             QCOMPARE(QFileInfo(response).size(), 0);
