@@ -23,6 +23,8 @@ PACKAGES=(
   # tests: display server for the embedded browser, SMTP peer and the
   # certificates of its STARTTLS
   xvfb xauth fonts-dejavu-core python3 python3-aiosmtpd openssl
+  # tests: the printed report's PDF read back (pdftotext, pdfinfo)
+  poppler-utils
   # benchmarks and fuzzing
   libbenchmark-dev clang libclang-rt-14-dev
 )

@@ -1,0 +1,75 @@
+#pragma once
+
+// The store of a driver's working-time detail window: his activities of a
+// period, the infractions of the period restricted to him and the
+// account's telematics alerts of the period, each through the request
+// agent. Each window has its own store.
+
+#include "core/worktime_detail.h"
+#include "data/refresh.h"
+#include "u_rms_records.h"
+
+#include <memory>
+
+class TdmData;
+
+namespace data {
+
+// One driver over the local days fromDay..toDay (whole day numbers, both
+// included), with an optional highlighted period.
+struct TDetailQuery {
+    QString driverNo;    // without the account's prefix
+    QString driverName;  // name 1, for the header
+    QString accountName; // the WEBFLEET account: prefix of the backend's keys
+    int accountId = 0;
+    double fromDay = 0, toDay = 0;
+    wtd::TPeriodUtc highlight;
+    bool SameDriverAndDays(const TDetailQuery& o) const {
+        return driverNo == o.driverNo && accountName == o.accountName && fromDay == o.fromDay &&
+               toDay == o.toDay;
+    }
+};
+
+// What a load gathered. A part that failed keeps what the previous load of
+// the same driver and days had (none for another driver) and says so.
+struct TDetailSnapshot {
+    TDetailQuery query;
+    tarv::TTTWArrayOfWorkingTimes activities; // newest first, as answered
+    tarv::TTTWArrayOfWorkingTimesAlerts infractions;
+    tarv::TRMSArrayOfAlert alerts;
+    bool activitiesOk = true, infractionsOk = true, alertsOk = true;
+    tarv::TDateTime loadedUtc = 0; // "now" of the load: running activities end there
+    bool AllOk() const { return activitiesOk && infractionsOk && alertsOk; }
+};
+
+class TDetailStore : public TStore {
+    Q_OBJECT
+public:
+    TDetailStore(TdmData& dm, QObject* parent = nullptr);
+
+    // Loads the driver's period; a load in progress is superseded (its late
+    // answers are dropped), whatever it was for.
+    void Load(const TDetailQuery& query);
+    bool Refresh() override;
+    const TDetailQuery& Query() const { return m_query; }
+    std::shared_ptr<const TDetailSnapshot> Snapshot() const { return m_snapshot; }
+
+signals:
+    // After each part: the window shows what came so far.
+    void loaded(std::shared_ptr<const data::TDetailSnapshot> snapshot);
+
+private:
+    struct TLoad;
+    void LoadInfractions(int generation, std::shared_ptr<TLoad> load);
+    void LoadAlerts(int generation, std::shared_ptr<TLoad> load);
+    void Publish(const std::shared_ptr<TLoad>& load);
+
+    TdmData& m_dm;
+    TDetailQuery m_query;
+    std::shared_ptr<const TDetailSnapshot> m_snapshot;
+};
+
+// "<account>.<number>": the driver's key at the backend.
+QString DriverKey(const QString& accountName, const QString& driverNo);
+
+} // namespace data
