@@ -14,6 +14,7 @@
 #include "views/drivers_view.h"
 #include "views/msgbox.h"
 #include "views/translate.h"
+#include "views/worktime_detail_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -221,6 +222,7 @@ void TFrmMain::BuildTabs() {
     connect(vAlerts, &TAlertsView::badgeChanged, this,
             [this](int count) { SetTabBadge(stpAlert, count); });
     connect(vAlerts, &TAlertsView::popupDone, this, &TFrmMain::PostAlertPopupDone);
+    connect(vDrivers, &TDriversView::driverDetailRequested, this, &TFrmMain::ShowDriverDetail);
 
     auto* logLayout = new QVBoxLayout(stpLog);
     lbLog = new QListWidget(stpLog);
@@ -371,4 +373,27 @@ void TFrmMain::AlertPopupDone(int index) {
     lAlertPopup[index] = nullptr;
     if (popup)
         popup->deleteLater();
+}
+
+void TFrmMain::ShowDriverDetail(const QString& driverNo) {
+    const std::shared_ptr<const data::TDriversSnapshot> snapshot = dm->Drivers->Snapshot();
+    const tarv::TTTWDriver* driver = snapshot->drivers.GetDriverByNo(driverNo);
+    if (!driver)
+        return;
+    const data::TDriversQuery period = vDrivers->Period();
+    // The totals shown in the tab, when they are this period's.
+    std::optional<tarv::TTWTotalWorkingTime> totals;
+    if (snapshot->query == period && snapshot->totalsOk)
+        for (const tarv::TTWTotalWorkingTime& t : snapshot->totals)
+            if (t.FsDriverNo == driverNo) {
+                totals = t;
+                break;
+            }
+    if (!frmTimeWorking)
+        frmTimeWorking = new TFrmTimeWorking(dm, this);
+    frmTimeWorking->SetMode(0);
+    frmTimeWorking->Init(*driver, period.fromDay, period.toDay, totals);
+    frmTimeWorking->show();
+    frmTimeWorking->raise();
+    frmTimeWorking->activateWindow();
 }

@@ -23,6 +23,7 @@ class THoverLabel;
 class TdmData;
 class TDriversView;
 class TAlertsView;
+class TFrmTimeWorking;
 
 namespace tarv {
 class TZuzTrace;
@@ -79,6 +80,11 @@ public:
     // The views, each bound to its tab page.
     TDriversView* vDrivers = nullptr;
     TAlertsView* vAlerts = nullptr;
+    // The driver detail window of the drivers tab: one, reused (closing
+    // hides it).
+    TFrmTimeWorking* frmTimeWorking = nullptr;
+    // Opens it on a driver of the tab, with the tab's period and totals.
+    void ShowDriverDetail(const QString& driverNo);
 
     // Open alert pop-ups; a freed pop-up leaves an empty slot for reuse.
     QList<QPointer<QWidget>> lAlertPopup;

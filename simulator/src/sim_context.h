@@ -2,6 +2,8 @@
 
 #include "sim_store.h"
 
+#include <QString>
+
 #include <atomic>
 
 namespace zsim {
@@ -13,6 +15,9 @@ struct TFaults {
     std::atomic<bool> soapFault{false};   // every backend call answers a SOAP fault
     std::atomic<bool> refuseLogin{false}; // Login answers a non-zero status
     std::atomic<bool> controlDown{false}; // the control service is unreachable
+    // Only calls of this operation answer a SOAP fault (empty: none). Read
+    // and written by the serving loop alone.
+    QString faultOperation;
 };
 
 struct TSimContext {

@@ -308,6 +308,7 @@ void SeedDemoAccount(SimStore& store) {
     SeedPlanning(store, today);
     SeedAlertRules(store);
     SeedActivities(store, drivers, places, today);
+    SeedAlertsOnInfractions(store, drivers, now);
 
     store.Exec(QStringLiteral("INSERT INTO config(key, value) VALUES('TARVELINAROVersion', '')"));
     store.Exec(QStringLiteral("INSERT INTO config(key, value) VALUES('GoogleEarthIcon', '')"));

@@ -76,8 +76,10 @@ void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& driv
                           .arg(35 + i * 5)
                           .arg(p.zip, p.city)
                     : QStringLiteral("Écart d'itinéraire près de %1").arg(p.city);
+            // The driver's number without the account: the detail window of
+            // a driver finds his alerts by it.
             a.FsAttributes =
-                QStringList{QString(), d.name, vehicle, d.objectName, description}.join(u'/');
+                QStringList{d.number, d.name, vehicle, d.objectName, description}.join(u'/');
         }
         store.InsertAlert(a);
     }
@@ -372,6 +374,116 @@ void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
             nextId = std::max(nextId, a.id + 1);
         }
     }
+}
+
+} // namespace zsim
+
+#include "sim_worktime.h"
+
+namespace zsim {
+
+namespace {
+
+// The five fields of a vehicle's alert: driver / driver name / vehicle /
+// vehicle name / description.
+QString VehicleAlertAttributes(const QString& driver, const TDriverSeed& d,
+                               const QString& description) {
+    return QStringList{driver, d.name, d.objectNo, d.objectName, description}.join(u'/');
+}
+
+// Where the driver was at an instant, by the activity he was on then: the
+// place it started from, or his depot when the tachograph named none.
+const TPlace& PlaceAt(SimStore& store, const TDriverSeed& d, double at) {
+    for (const TStoredActivity& s : store.Activities({d.number}, at, at + 1.0 / 86400)) {
+        const TTTWWorkingTimes w = tarv::RecordFromJson<TTTWWorkingTimes>(s.data);
+        if (const TPlace* p = FindPlace(w.FsStartPosText, QString()))
+            return *p;
+    }
+    return DemoPlaces()[size_t(d.home)];
+}
+
+void InsertVehicleAlert(SimStore& store, TRMSAlertType type, double when,
+                        const QString& attributes) {
+    TRMSAlertData a;
+    a.FiAccount = kDemoAccountId;
+    a.FAlertType = type;
+    a.FdtCreation = when;
+    a.FsAttributes = attributes;
+    store.InsertAlert(a);
+}
+
+} // namespace
+
+void SeedAlertsOnInfractions(SimStore& store, const std::vector<TDriverSeed>& drivers, double now) {
+    const QString prefix = QString::fromLatin1(kDemoWebfleetAccount) + u'.';
+    const auto first = std::find_if(drivers.begin(), drivers.end(), [](const TDriverSeed& d) {
+        return d.profile == TDriverProfile::Infringing && !d.objectNo.isEmpty();
+    });
+    if (first != drivers.end()) {
+        const TDriverSeed& d = *first;
+        // His first infraction of the week, as the rules engine finds it in
+        // the activities just seeded: a day when the vehicle also raised
+        // alerts, one of them at the very second the infraction began, so
+        // that the detail window has to order an alert and an infraction of
+        // the same instant.
+        const double weekAgo = now - 7;
+        const TTTWArrayOfWorkingTimesAlerts found =
+            InfractionsForDrivers(store, kDemoAccountId, {prefix + d.number}, weekAgo, now);
+        const auto infraction =
+            std::find_if(found.begin(), found.end(), [weekAgo](const TTWWorkingTimesAlert& i) {
+                return i.FdDateFrom >= weekAgo;
+            });
+        if (infraction != found.end()) {
+            const double at = infraction->FdDateFrom;
+            const TPlace& there = PlaceAt(store, d, at);
+            InsertVehicleAlert(
+                store, TRMSAlertType::atNavigation, at,
+                VehicleAlertAttributes(
+                    d.number, d, QStringLiteral("Écart d'itinéraire près de %1").arg(there.city)));
+            // Two more that day, at other times already past.
+            const double dayStart = LocalDayStartUtc(at);
+            const double dayEnd = std::min(LocalToUtc(std::floor(UtcToLocal(at)) + 1), now);
+            int added = 0;
+            for (int minutes : {95, 250, -70, -160}) {
+                const double when = at + minutes * kMinute;
+                if (added == 2 || when < dayStart || when >= dayEnd)
+                    continue;
+                const TPlace& p = PlaceAt(store, d, when);
+                const bool stop = added == 0;
+                InsertVehicleAlert(
+                    store, stop ? TRMSAlertType::atImmobilisation : TRMSAlertType::atNavigation,
+                    when,
+                    VehicleAlertAttributes(
+                        d.number, d,
+                        stop ? QStringLiteral("Arrêt prolongé de 50 min, %1 %2").arg(p.zip, p.city)
+                             : QStringLiteral("Écart d'itinéraire près de %1").arg(p.city)));
+                ++added;
+            }
+            // The same day, his vehicle's terminal reported him entering a
+            // customer's site under his full key.
+            const double entry = std::max(dayStart, std::min(at + 30 * kMinute, dayEnd - kMinute));
+            InsertVehicleAlert(
+                store, TRMSAlertType::atSectorEntrance, entry,
+                VehicleAlertAttributes(prefix + d.number, d,
+                                       QStringLiteral("Entrée dans le secteur Plateforme %1")
+                                           .arg(PlaceAt(store, d, entry).city)));
+        }
+    }
+
+    // The first driver entering the depot's sector at the end of his last
+    // drive back there, under his number only.
+    const TDriverSeed& back = drivers.front();
+    const QString depot = DemoPlaces()[size_t(back.home)].city;
+    double entry = now - 40 * kMinute; // should the last days hold no return
+    for (const TStoredActivity& s : store.Activities({back.number}, now - 4, now)) {
+        const TTTWWorkingTimes w = tarv::RecordFromJson<TTTWWorkingTimes>(s.data);
+        if (s.code == 5 && s.end != 0 && w.FsEndPosText == depot)
+            entry = s.end - 2 * kMinute;
+    }
+    InsertVehicleAlert(
+        store, TRMSAlertType::atSectorEntrance, entry,
+        VehicleAlertAttributes(back.number, back,
+                               QStringLiteral("Entrée dans le secteur Dépôt %1 Nord").arg(depot)));
 }
 
 } // namespace zsim

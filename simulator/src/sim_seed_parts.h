@@ -32,5 +32,9 @@ void SeedPlanning(SimStore& store, double today);
 void SeedAlertRules(SimStore& store);
 void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
                     const std::vector<TPlace>& places, double today);
+// Alerts on the day of a working-time infraction, found by the rules engine
+// in the activities already seeded, and sector entries; after
+// SeedActivities.
+void SeedAlertsOnInfractions(SimStore& store, const std::vector<TDriverSeed>& drivers, double now);
 
 } // namespace zsim

@@ -35,8 +35,9 @@ int SendText(struct soap* soap, int status, const QByteArray& body) {
     return SOAP_OK;
 }
 
-// GET /admin?delay=<ms>&fault=0|1&refuse=0|1&control=0|1 sets the fault
-// switches of the running simulator and answers their state.
+// GET /admin?delay=<ms>&fault=0|1&refuse=0|1&control=0|1&faultop=<operation>
+// sets the fault switches of the running simulator and answers their state
+// (faultop= with no name ends the fault of one operation).
 int HandleGet(struct soap* soap) {
     const QString path = QString::fromUtf8(soap->path);
     const qsizetype q = path.indexOf(u'?');
@@ -64,6 +65,8 @@ int HandleGet(struct soap* soap) {
         flag("fault", f.soapFault);
         flag("refuse", f.refuseLogin);
         flag("control", f.controlDown);
+        if (query.hasQueryItem(QStringLiteral("faultop")))
+            f.faultOperation = query.queryItemValue(QStringLiteral("faultop"));
         const QByteArray state = QStringLiteral("delay=%1 fault=%2 refuse=%3 control=%4\n")
                                      .arg(f.delayMs.load())
                                      .arg(int(f.soapFault.load()))
@@ -80,6 +83,12 @@ int HandleGet(struct soap* soap) {
     if (const std::optional<QByteArray> page = WebPage(route))
         return SendHtml(soap, *page);
     return 404;
+}
+
+// The call names its operation in its SOAPAction ("urn:...#Operation").
+bool FaultedOperation(const struct soap* soap) {
+    const QString& op = Sim().faults.faultOperation;
+    return !op.isEmpty() && soap->action && QString::fromUtf8(soap->action).endsWith(u'#' + op);
 }
 
 } // namespace
@@ -126,7 +135,7 @@ int Serve(int port, void (*onListening)(int port)) {
             const bool control = strstr(soap->path, "IRMSCONTROL") != nullptr;
             if (control && Sim().faults.controlDown) {
                 // Down: the connection closes without an answer.
-            } else if (!control && Sim().faults.soapFault) {
+            } else if (!control && (Sim().faults.soapFault || FaultedOperation(soap))) {
                 soap_receiver_fault(soap, "Erreur interne du serveur (simulée)", nullptr);
                 soap_send_fault(soap);
             } else if (services.Dispatch(soap, control) != SOAP_OK) {

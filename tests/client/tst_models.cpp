@@ -1,11 +1,14 @@
-// The list models behind the drivers and alerts tabs, with their sorting
+// The list models behind the drivers and alerts tabs and the driver detail
+// window, with their sorting
 // and filtering proxies, checked by QAbstractItemModelTester on every
 // change.
 #include "core/alerts.h"
 #include "core/drivers.h"
 #include "drivers_fixtures.h"
+#include "localtime.h"
 #include "views/alerts_view.h"
 #include "views/drivers_model.h"
+#include "views/worktime_detail_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
@@ -260,6 +263,69 @@ private slots:
         // The order the user chose holds for the next load.
         model.SetRows({AlertRow(5, 0, 46000.9, "Chauffeur 5"), AlertRow(40, 0, 46000.05, "x")});
         QCOMPARE(proxy.index(0, 0).data(Qt::UserRole).toInt(), 40);
+    }
+
+    // The detail window's lists sort by value (dates across a month,
+    // durations, distances), each column keeping its own direction, the
+    // icon column included.
+    void detailListsSortByValue() {
+        const auto act = [](int code, double start, double hours, int km) {
+            TTTWWorkingTimes a;
+            a.FiWorkState = code;
+            a.FdtStartTime = start;
+            a.FdtEndTime = start + hours / 24;
+            a.FiEndOdometer = km * 1000;
+            a.FsObjectNo = QStringLiteral("V%1").arg(km);
+            return a;
+        };
+        const double nov30 = DayNumber(QDate(2026, 11, 30)) + 0.5;
+        TActivityModel model;
+        TDirectionalProxy proxy(TActivityModel::kSortKeyRole);
+        proxy.setSourceModel(&model);
+        QAbstractItemModelTester tester(&proxy);
+        model.SetRows(wtd::BuildActivityRows(
+            {act(5, nov30 + 1, 10, 9), act(2, nov30, 100, 120), act(4, nov30 + 2, 2, 15)},
+            nov30 + 5, {}));
+        const auto order = [&](int column) {
+            QStringList out;
+            for (int r = 0; r < proxy.rowCount(); ++r)
+                out << proxy.index(r, column).data().toString();
+            return out;
+        };
+        proxy.ClickColumn(wtd::acStart);
+        QCOMPARE(order(wtd::acStart), (QStringList{"30/11 13h00", "01/12 13h00", "02/12 13h00"}));
+        proxy.ClickColumn(wtd::acDuration);
+        QCOMPARE(order(wtd::acDuration), (QStringList{"02h00", "10h00", "100h00"}));
+        proxy.ClickColumn(wtd::acDistance);
+        QCOMPARE(order(wtd::acDistance), (QStringList{"9,0", "15,0", "120,0"}));
+        proxy.ClickColumn(wtd::acDistance);
+        QCOMPARE(order(wtd::acDistance), (QStringList{"120,0", "15,0", "9,0"}));
+        // The start column kept its own direction: up again on its next
+        // click would be down.
+        proxy.ClickColumn(wtd::acStart);
+        QCOMPARE(order(wtd::acStart), (QStringList{"02/12 13h00", "01/12 13h00", "30/11 13h00"}));
+        proxy.ClickColumn(wtd::acIcon);
+        QCOMPARE(proxy.Direction(wtd::acIcon), 1);
+        QCOMPARE(proxy.index(0, wtd::acIcon).data(TActivityModel::kSortKeyRole).toInt(), 0);
+        // Only highlighted rows are red.
+        model.SetRows(wtd::BuildActivityRows({act(5, nov30, 1, 9), act(5, nov30 + 1, 1, 9)},
+                                             nov30 + 5, {nov30 - 0.1, nov30 + 0.5}));
+        QCOMPARE(model.index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(220, 0, 0));
+        QVERIFY(model.index(1, 1).data(Qt::ForegroundRole).value<QColor>() != QColor(220, 0, 0));
+
+        TAnomalyModel anomalies;
+        TDirectionalProxy anomalyProxy(TAnomalyModel::kSortKeyRole);
+        anomalyProxy.setSourceModel(&anomalies);
+        QAbstractItemModelTester anomalyTester(&anomalyProxy);
+        std::vector<wtd::TAnomalyRow> rows(2);
+        rows[0].utc = nov30 + 1;
+        rows[0].date = QStringLiteral("01/12 13h00");
+        rows[1].utc = nov30;
+        rows[1].date = QStringLiteral("30/11 13h00");
+        anomalies.SetRows(rows);
+        anomalyProxy.ClickColumn(TAnomalyModel::colDate);
+        QCOMPARE(anomalyProxy.index(0, TAnomalyModel::colDate).data().toString(),
+                 QStringLiteral("30/11 13h00"));
     }
 };
 

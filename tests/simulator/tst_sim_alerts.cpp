@@ -1,13 +1,18 @@
 // The simulator's "raise a lone-worker alarm" switch (GET /admin?raise=pti):
 // each call adds a new unacknowledged alarm of the demo account at the
 // current time, with the attribute layout the client reads, reported by the
-// alert service until it is acknowledged.
+// alert service until it is acknowledged. And the demo's alerts as a
+// driver's working-time detail reads them: naming their driver, one of them
+// at the instant an infraction began, beside an activity still running.
 
 #include "localtime.h"
 #include "sim_process.h"
 #include "tdatetime.h"
 #include "u_rms_services.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <cmath>
@@ -21,6 +26,10 @@ class TstSimAlerts : public QObject {
     std::unique_ptr<SimProcess> m_sim;
     TZazeServices m_svc;
     TRMSSession m_session;
+    // The simulator's own store, read beside it: what the seed wrote,
+    // acknowledged alerts included.
+    QSqlDatabase m_store;
+    QSet<QString> m_driverNumbers;
 
     static double NowUtc() { return ToTDateTime(QDateTime::currentDateTimeUtc()); }
 
@@ -43,6 +52,105 @@ private slots:
         QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
         m_svc.InitWebServices(m_sim->baseUrl(), m_sim->controlUrl());
         QCOMPARE(m_svc.Login(QStringLiteral("demo"), QStringLiteral("demo"), m_session), 0);
+
+        m_store = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sim"));
+        m_store.setDatabaseName(m_sim->dataPath() + QStringLiteral("/zaze-sim.sqlite"));
+        m_store.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY2(m_store.open(), qPrintable(m_store.lastError().text()));
+        QSqlQuery q(m_store);
+        QVERIFY(q.exec(QStringLiteral("SELECT driver_no FROM drivers WHERE account_id = 1")));
+        while (q.next())
+            m_driverNumbers.insert(q.value(0).toString());
+        QVERIFY(!m_driverNumbers.isEmpty());
+    }
+
+    void cleanupTestCase() {
+        m_store.close();
+        m_store = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("sim"));
+    }
+
+    // The first field names the driver: his number for the vehicle's
+    // alerts, "<account>.<number>" for an alarm, either for a sector entry
+    // (terminals send both).
+    void alertsNameTheirDriver_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("byNumber");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<int>("fields");
+        QTest::newRow("navigation") << int(TRMSAlertType::atNavigation) << true << false << 5;
+        QTest::newRow("immobilisation")
+            << int(TRMSAlertType::atImmobilisation) << true << false << 5;
+        QTest::newRow("entrée de secteur")
+            << int(TRMSAlertType::atSectorEntrance) << true << true << 5;
+        QTest::newRow("SOS") << int(TRMSAlertType::atPti) << false << true << 11;
+    }
+    void alertsNameTheirDriver() {
+        QFETCH(int, type);
+        QFETCH(bool, byNumber);
+        QFETCH(bool, byKey);
+        QFETCH(int, fields);
+        const QString account = QStringLiteral("transdelmas.");
+        QSqlQuery q(m_store);
+        q.prepare(
+            QStringLiteral("SELECT attributes FROM alerts WHERE account_id = 1 AND type = ?"));
+        q.addBindValue(type);
+        QVERIFY(q.exec());
+        bool seeded = false;
+        while (q.next()) {
+            const QString attributes = q.value(0).toString();
+            const QStringList f = attributes.split(u'/');
+            QVERIFY2(f.size() >= fields && !f[1].isEmpty(), qPrintable(attributes));
+            const bool number = m_driverNumbers.contains(f[0]);
+            const bool key =
+                f[0].startsWith(account) && m_driverNumbers.contains(f[0].mid(account.size()));
+            QVERIFY2((byNumber && number) || (byKey && key), qPrintable(attributes));
+            seeded = true;
+        }
+        QVERIFY(seeded);
+    }
+
+    // A demo alert was raised at the very instant one of its driver's
+    // infractions began, as the rules find it for that driver's local day.
+    void alertAtAnInfractionsStart() {
+        const double now = NowUtc();
+        bool found = false;
+        for (const TRMSAlertData& a : m_svc.GetAlertsUnacqByDateEx(m_session, now - 8, now + 1)) {
+            if (a.FAlertType != TRMSAlertType::atNavigation &&
+                a.FAlertType != TRMSAlertType::atImmobilisation)
+                continue;
+            const QString driver = a.FsAttributes.section(u'/', 0, 0);
+            const double day = std::floor(UtcToLocal(a.FdtCreation));
+            for (const TTWWorkingTimesAlert& i : m_svc.TTWGetWorkingTimesAlerts(
+                     m_session, 1, {QStringLiteral("transdelmas.") + driver}, LocalToUtc(day),
+                     LocalToUtc(day + 1)))
+                found = found || (i.FsResCode == driver && i.FdDateFrom == a.FdtCreation);
+            if (found)
+                break;
+        }
+        QVERIFY(found);
+    }
+
+    // A driver's activity under way has no end in the detail answer, and it
+    // is his latest: the detail window shows it running up to now.
+    void runningActivityHasNoEnd() {
+        const double now = NowUtc();
+        const double today = std::floor(UtcToLocal(now));
+        const TTTWArrayOfWorkingTimes acts = m_svc.DoTTWGetDetailWorkingTimeFromDrivers(
+            m_session, QString(), QStringLiteral("transdelmas.%"), LocalToUtc(today),
+            LocalToUtc(today + 1));
+        QHash<QString, double> latestStart;
+        for (const TTTWWorkingTimes& a : acts)
+            latestStart[a.FsDriverNo] = std::max(latestStart.value(a.FsDriverNo), a.FdtStartTime);
+        bool running = false;
+        for (const TTTWWorkingTimes& a : acts) {
+            if (a.FdtEndTime != 0)
+                continue;
+            QCOMPARE(a.FdtStartTime, latestStart.value(a.FsDriverNo));
+            QVERIFY(a.FdtStartTime <= now);
+            running = true;
+        }
+        QVERIFY(running);
     }
 
     void raisedAlarmIsReportedUntilAcknowledged() {
