@@ -184,6 +184,7 @@ void TFrmTimeWorking::BuildWidgets() {
     auto* teLayout = new QVBoxLayout(tsTravelExpenses);
     lvTravelExpenses = NewList(tsTravelExpenses, "lvTravelExpenses");
     teLayout->addWidget(lvTravelExpenses);
+    tsTravelExpenses->hide(); // a page only in travel-expense mode
     root->addWidget(pcDetail, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -248,6 +249,8 @@ void TFrmTimeWorking::SetMode(int mode) {
     } else {
         if (page >= 0)
             pcDetail->removeTab(page);
+        // Out of the tabs, the page must not show over them.
+        tsTravelExpenses->hide();
         pcDetail->setCurrentWidget(tsWorkingTime);
     }
 }

@@ -17,6 +17,7 @@
 #include "views/worktime_detail_window.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -253,6 +254,59 @@ private slots:
         const qsizetype first = text.indexOf(oldest->text[acStart]);
         const qsizetype last = text.lastIndexOf(newest->text[acStart]);
         QVERIFY2(first >= 0 && last > first, qPrintable(oldest->text[acStart]));
+    }
+
+    // Opened on an infraction, as the infractions tab does: the days of its
+    // start and end, its period highlighted: its own row and the
+    // activities inside it in red, the strip grey outside it.
+    void highlightedInfraction() {
+        const double today = DayNumber(LocalToday());
+        const TUtcPeriod fortnight = LocalDaysToUtc(today - 13, today);
+        const TTTWDriver driver = driverWith(fortnight, true);
+        QVERIFY(!driver.FsDriverNo.isEmpty());
+        const TTWWorkingTimesAlert infraction =
+            backendInfractions(driver.FsDriverNo, fortnight).front();
+        const TPeriodUtc highlight{infraction.FdDateFrom, infraction.FdDateTo};
+        TFrmTimeWorking w(&Dm());
+        w.resize(1100, 700);
+        w.show();
+        QVERIFY(loadSettles(w, [&] {
+            w.Init(driver, std::floor(UtcToLocal(infraction.FdDateFrom)),
+                   std::floor(UtcToLocal(infraction.FdDateTo)), std::nullopt, highlight);
+        }));
+        const QColor red(220, 0, 0);
+        int redAnomalies = 0;
+        for (int r = 0; r < w.anomalyModel->rowCount(); ++r) {
+            const TAnomalyRow& row = w.anomalyModel->Rows()[size_t(r)];
+            const bool isRed =
+                w.anomalyModel->index(r, 1).data(Qt::ForegroundRole).value<QColor>() == red;
+            QCOMPARE(isRed, !row.isAlert && row.utc == infraction.FdDateFrom &&
+                                row.type == QStringLiteral("Infraction ") + infraction.FsLabel);
+            redAnomalies += isRed;
+        }
+        QVERIFY(redAnomalies >= 1);
+        int redActivities = 0;
+        for (int r = 0; r < w.activityModel->rowCount(); ++r) {
+            const TTTWWorkingTimes& a = w.activityModel->Rows()[size_t(r)].activity;
+            const bool inside = a.FdtStartTime >= highlight.from && a.FdtEndTime != 0 &&
+                                a.FdtEndTime <= highlight.to;
+            QCOMPARE(w.activityModel->index(r, 1).data(Qt::ForegroundRole).value<QColor>() == red,
+                     inside);
+            redActivities += inside;
+        }
+        QVERIFY(redActivities > 0);
+        const QImage strip = RenderWorkStrip(w.pBox->Data());
+        QCOMPARE(strip.pixelColor(2, 2), QColor(0xEB, 0xEB, 0xEB));
+        if (const QString shots = qEnvironmentVariable("TARV_SHOT_DIR"); !shots.isEmpty()) {
+            w.pcDetail->setCurrentIndex(0);
+            w.grab().save(shots + QStringLiteral("/detail_activities.png"));
+            w.pcDetail->setCurrentIndex(1);
+            w.grab().save(shots + QStringLiteral("/detail_anomalies.png"));
+            w.FOnOpenDocument = [shots](const QString& path) {
+                return QFile::copy(path, shots + QStringLiteral("/detail_report.pdf"));
+            };
+            QVERIFY(w.ReportPrint());
+        }
     }
 
     // The infractions cannot be read: the rows of the last load stay, the
