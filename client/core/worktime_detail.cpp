@@ -150,7 +150,8 @@ QString DistanceText(const TTTWWorkingTimes& a) {
 QString PlaceText(const TTTWWorkingTimes& a) {
     const QString start = RepairWebfleetText(a.FsStartPosText);
     const QString end = RepairWebfleetText(a.FsEndPosText);
-    return start == end ? start : start + QStringLiteral("=>") + end;
+    // A running activity has no end place yet: no arrow pointing nowhere.
+    return start == end || end.trimmed().isEmpty() ? start : start + QStringLiteral("=>") + end;
 }
 
 QString VehicleText(const TTTWWorkingTimes& a) {
@@ -302,7 +303,7 @@ TStripInfo StripInfoOf(const TTTWWorkingTimes& a, const QString& driverNo,
     if (diff > 0 && diff < 3000000)
         info.distance = Kilometres(double(diff)) + QStringLiteral("km");
     info.place = RepairWebfleetText(a.FsStartPosText);
-    if (diff > 500)
+    if (diff > 500 && !a.FsEndPosText.trimmed().isEmpty())
         info.place += QStringLiteral(" => ") + RepairWebfleetText(a.FsEndPosText);
     return info;
 }

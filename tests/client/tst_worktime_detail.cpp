@@ -158,6 +158,8 @@ private slots:
         QCOMPARE(PlaceText(a), QStringLiteral("Orléans=>Tours"));
         a.FsEndPosText = QStringLiteral("Orléans"); // already a proper text
         QCOMPARE(PlaceText(a), QStringLiteral("Orléans"));
+        a.FsEndPosText.clear(); // still running: no end place yet
+        QCOMPARE(PlaceText(a), QStringLiteral("Orléans"));
 
         const TPeriodUtc highlight{Utc(3, 7.5), Utc(3, 9)};
         QVERIFY(BuildActivityRow(a, Utc(3, 15), highlight).highlighted);
