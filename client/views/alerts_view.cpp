@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include "core/lang.h"
+#include "core/worktime_detail.h"
 #include "data/d_data.h"
 #include "views/alert_popup.h"
 #include "views/fleet_selector.h"
@@ -46,24 +47,6 @@ QIcon DiscIcon(const QColor& fill, QChar mark) {
     return QIcon(pix);
 }
 
-QString TypeText(TRMSAlertType type) {
-    switch (type) {
-    case TRMSAlertType::atPti:
-        return Lang(QStringLiteral("STR_ALERT_TYPE_SOS"), QStringLiteral("Alerte SOS"));
-    case TRMSAlertType::atNavigation:
-        return Lang(QStringLiteral("STR_ALERT_TYPE_NAVIGATION"),
-                    QStringLiteral("Alerte navigation"));
-    case TRMSAlertType::atImmobilisation:
-        return Lang(QStringLiteral("STR_ALERT_TYPE_EXCEED_STOP_DURATION"),
-                    QStringLiteral("Alerte durée d'immobilisation excessive"));
-    case TRMSAlertType::atSectorEntrance:
-        return Lang(QStringLiteral("STR_ALERT_TYPE_AREA_ENTRY"),
-                    QStringLiteral("Alerte entrée secteur"));
-    default:
-        return QString();
-    }
-}
-
 } // namespace
 
 // ---- The list's model ------------------------------------------------------
@@ -102,7 +85,7 @@ QVariant TAlertsModel::data(const QModelIndex& index, int role) const {
             return FIcons[size_t(row.iIcon)];
         return {};
     case Qt::ToolTipRole:
-        return column == 0 ? TypeText(row.type) : data(index, Qt::DisplayRole);
+        return column == 0 ? wtd::AlertTypeToString(row.type) : data(index, Qt::DisplayRole);
     case Qt::UserRole:
         return row.iAlertId;
     case kSortKeyRole:
