@@ -137,6 +137,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                                                                        r.Param(4), from, to);
             } catch (const std::exception& e) {
                 traceDates(QStringLiteral("sDriver=") + r.Param(1), from, to, MessageOf(e));
+                return std::nullopt;
             }
             TraceInfo(QStringLiteral("Nb detail=%1").arg(detail.size()));
             return EncodeResponse(detail);
@@ -261,6 +262,7 @@ std::optional<QByteArray> TAgentData::Build(const TRequest& r) {
                 trips = Services.GetDetailTripFromVehicle(Session, ids, from, to);
             } catch (const ESoapFault& e) {
                 traceDates(QStringLiteral("unitIds=") + r.Param(1), from, to, e.message());
+                return std::nullopt;
             }
             TraceInfo(QStringLiteral("Nb detail=%1").arg(trips.size()));
             return EncodeResponse(trips);

@@ -236,13 +236,14 @@ int TStripGeometry::BarTop(int code) const {
     case 60:
         return 5 + int(std::lround(band / 4.0));
     case 3:
+    case 30:
+        // Availability, whichever of its codes.
         return 5 + int(std::lround(band / 3.0));
     case 0:
     case 1:
     case 2:
     case 10:
     case 20:
-    case 30:
         return 5 + int(std::lround(band / 2.0));
     default:
         return 5;
@@ -371,20 +372,20 @@ bool IsAnomalyAlertType(TRMSAlertType type) {
            type == TRMSAlertType::atImmobilisation || type == TRMSAlertType::atSectorEntrance;
 }
 
-bool AlertConcernsDriver(const TRMSAlertData& alert, const QString& driverNo) {
+bool AlertConcernsDriver(const TRMSAlertData& alert, const QString& driverNo,
+                         const QString& account) {
     if (driverNo.isEmpty() || !IsAnomalyAlertType(alert.FAlertType))
         return false;
     const QString first = SplitAlertAttributes(alert.FsAttributes, 1).value(0);
-    const qsizetype dot = first.indexOf(u'.');
-    const QString afterDot = dot < 0 ? QString() : first.mid(dot + 1);
+    const QString key = account + u'.' + driverNo;
     switch (alert.FAlertType) {
     case TRMSAlertType::atPti:
-        return afterDot == driverNo;
+        return first == key;
     case TRMSAlertType::atSectorEntrance:
         // Sector entries are raised by the vehicle's terminal with the
         // signed-in driver in either form: his number, or the account's
         // name, "." and his number.
-        return first == driverNo || afterDot == driverNo;
+        return first == driverNo || first == key;
     default:
         return first == driverNo;
     }
@@ -464,7 +465,7 @@ std::vector<TAnomalyRow> BuildAnomalyRows(const TTTWArrayOfWorkingTimesAlerts& i
         fromInfractions.push_back(std::move(row));
     }
     for (const TRMSAlertData& a : alerts) {
-        if (!AlertConcernsDriver(a, driverNo))
+        if (!AlertConcernsDriver(a, driverNo, account))
             continue;
         TAnomalyRow row;
         row.isAlert = true;
@@ -472,12 +473,18 @@ std::vector<TAnomalyRow> BuildAnomalyRows(const TTTWArrayOfWorkingTimesAlerts& i
         row.alertType = a.FAlertType;
         row.date = LocalDateTimeText(UtcToLocal(a.FdtCreation));
         row.type = AlertTypeToString(a.FAlertType);
-        SplitAlertAttributes(a.FsAttributes, 4, &row.description);
-        // SOS and sector entries have no label of their own: the generic
-        // "Alerte" icon.
-        row.icon = int(labels.indexOf(row.type));
-        if (row.icon < 0)
-            row.icon = int(labels.indexOf(QStringLiteral("Alerte")));
+        if (a.FAlertType == TRMSAlertType::atPti) {
+            // A lone-worker alarm carries where it was raised, not a text.
+            const QStringList f = SplitAlertAttributes(a.FsAttributes, 11);
+            row.description = AlarmAddressText(f[7], f[9], f[8], f[10]);
+        } else {
+            SplitAlertAttributes(a.FsAttributes, 4, &row.description);
+        }
+        // By type, not by the (translatable) caption; SOS and sector
+        // entries have no label of their own: the generic "Alerte" icon.
+        row.icon = a.FAlertType == TRMSAlertType::atNavigation       ? 7
+                   : a.FAlertType == TRMSAlertType::atImmobilisation ? 8
+                                                                     : 9;
         fromAlerts.push_back(std::move(row));
     }
     const auto byTime = [](const TAnomalyRow& a, const TAnomalyRow& b) {

@@ -143,7 +143,8 @@ bool IsAnomalyAlertType(tarv::TRMSAlertType type);
 // The driver an alert names in its first "/" field: SOS alerts as
 // "<account>.<number>", navigation and immobilisation as the number; a
 // sector entry may use either form.
-bool AlertConcernsDriver(const tarv::TRMSAlertData& alert, const QString& driverNo);
+bool AlertConcernsDriver(const tarv::TRMSAlertData& alert, const QString& driverNo,
+                         const QString& account);
 
 // The reference labels of the anomaly icons, in icon order.
 const QStringList& AnomalyReferenceLabels();

@@ -19,15 +19,6 @@ TAgentRequest::TAgentRequest(TAgentSetup setup, TAgentQuery query, QObject* pare
     m_poll.setInterval(std::max(m_setup.pollMs, 10));
     m_deadline.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, &TAgentRequest::Check);
-    // An agent that wrote an empty response and lingers: the list is empty.
-    m_exitWait.setSingleShot(true);
-    m_exitWait.setInterval(3000);
-    connect(&m_exitWait, &QTimer::timeout, this, [this] {
-        if (!m_done && QFileInfo::exists(m_responsePath)) {
-            Settle();
-            emit arrived(m_responsePath);
-        }
-    });
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         // A response renamed into place at the last moment still counts.
         Check();
@@ -96,7 +87,8 @@ void TAgentRequest::Start() {
     // for anything else.
     m_process->setProgram(m_setup.agentProgram);
     m_process->setArguments({m_requestPath});
-    connect(m_process, &QProcess::finished, this, [this](int code) { AgentExited(code); });
+    connect(m_process, &QProcess::finished, this,
+            [this](int code, QProcess::ExitStatus status) { AgentExited(code, status); });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             Fail(QStringLiteral("l'agent n'a pas pu être lancé (%1)").arg(m_setup.agentProgram));
@@ -118,13 +110,10 @@ void TAgentRequest::Check() {
     if (!response.exists())
         return;
     // An empty response is either an empty list or the agent's "no result"
-    // (a backend failure): its exit code tells which, and it exits right
-    // after writing. Wait for it, a little.
-    if (response.size() == 0 && m_process && m_process->state() != QProcess::NotRunning) {
-        if (!m_exitWait.isActive())
-            m_exitWait.start();
+    // (a backend failure): only its exit tells which, and it exits right
+    // after writing. Until then (or the wait limit) it is neither.
+    if (response.size() == 0 && m_process && !m_exited)
         return;
-    }
     Settle();
     if (m_setup.trace && (m_query.type == TTARVELRequestType::srtGetDayWorkingTimes ||
                           m_query.type == TTARVELRequestType::srtGetDayWorkingTimesSA)) {
@@ -136,11 +125,21 @@ void TAgentRequest::Check() {
     emit arrived(m_responsePath);
 }
 
-void TAgentRequest::AgentExited(int exitCode) {
+void TAgentRequest::AgentExited(int exitCode, QProcess::ExitStatus status) {
+    m_exited = true;
     const QFileInfo response(m_responsePath);
-    if (!m_done && exitCode == kAgentExitNoResult && response.exists() && response.size() == 0) {
+    // An empty response is an empty list only from an agent that ended
+    // well; with its "no result" code, or from one that crashed, it is a
+    // failure.
+    if (!m_done && response.exists() && response.size() == 0 &&
+        (status != QProcess::NormalExit || exitCode != 0)) {
         QFile::remove(m_responsePath);
-        Fail(QStringLiteral("le serveur n'a pas donné de résultat (voir le journal de l'agent)"));
+        if (status == QProcess::NormalExit && exitCode == kAgentExitNoResult)
+            Fail(QStringLiteral("le serveur n'a pas donné de résultat (voir le journal de "
+                                "l'agent)"));
+        else
+            Fail(QStringLiteral("l'agent s'est arrêté sans réponse complète (code %1)")
+                     .arg(exitCode));
         return;
     }
     // The response is renamed into place before the agent exits: look once
@@ -166,7 +165,6 @@ void TAgentRequest::Settle() {
     m_done = true;
     m_poll.stop();
     m_deadline.stop();
-    m_exitWait.stop();
     if (m_watcher)
         m_watcher->removePath(m_setup.exchangeDir);
     // The agent ends on its own after its response; one that lingers is

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QStringList>
 #include <QTimer>
 
@@ -80,7 +81,7 @@ signals:
 
 private:
     void Check();
-    void AgentExited(int exitCode);
+    void AgentExited(int exitCode, QProcess::ExitStatus status);
     void Fail(const QString& reason);
     void Settle();
 
@@ -89,7 +90,8 @@ private:
     QString m_requestPath, m_responsePath;
     QProcess* m_process = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
-    QTimer m_poll, m_deadline, m_exitWait;
+    QTimer m_poll, m_deadline;
+    bool m_exited = false; // the agent has ended
     QElapsedTimer m_elapsed;
     bool m_done = false;
 };

@@ -201,6 +201,9 @@ QString TReportStore::Open() {
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
+    // Reports are written on the interface thread: another window or
+    // program holding the file may make it wait a moment, never seconds.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
     if (!db.open())
         return QStringLiteral("Impossible d'ouvrir la base des rapports « %1 » : %2")
             .arg(m_path, ErrorText(db.lastError()));

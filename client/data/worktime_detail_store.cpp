@@ -23,6 +23,7 @@ struct TDetailStore::TLoad {
     // as its copy, so a part that fails keeps what it had.
     std::shared_ptr<const TDetailSnapshot> previous;
     QStringList failures;
+    TDateTime askedUtc = 0; // when the activities were asked for
 };
 
 TDetailStore::TDetailStore(TdmData& dm, QObject* parent)
@@ -47,11 +48,11 @@ void TDetailStore::Load(const TDetailQuery& query) {
         *load->next = *m_snapshot;
     }
     load->next->query = query;
-    load->next->loadedUtc = ToTDateTime(QDateTime::currentDateTimeUtc());
+    load->askedUtc = ToTDateTime(QDateTime::currentDateTimeUtc());
     // Another driver's or period's rows go at once: nothing of them may
     // show under this header while the load runs.
     if (!load->previous) {
-        m_snapshot = load->next;
+        m_snapshot = std::make_shared<const TDetailSnapshot>(*load->next);
         emit loaded(m_snapshot);
     }
     const QString operation = QStringLiteral("SOCIAL DETAIL");
@@ -72,6 +73,9 @@ void TDetailStore::Load(const TDetailQuery& query) {
                         a.FsDriverNo = a.FsDriverNo.mid(prefix.size());
                 load->next->activities = std::move(*r.value);
                 load->next->activitiesOk = true;
+                // Running activities end when they were read: kept ones keep
+                // the end of their own reading.
+                load->next->loadedUtc = load->askedUtc;
             } else {
                 load->next->activitiesOk = false;
                 load->failures.append(QStringLiteral("activités : ") + r.error);

@@ -38,7 +38,8 @@ struct TDetailSnapshot {
     tarv::TTTWArrayOfWorkingTimesAlerts infractions;
     tarv::TRMSArrayOfAlert alerts;
     bool activitiesOk = true, infractionsOk = true, alertsOk = true;
-    tarv::TDateTime loadedUtc = 0; // "now" of the load: running activities end there
+    // When the activities shown were asked for: running activities end there.
+    tarv::TDateTime loadedUtc = 0;
     bool AllOk() const { return activitiesOk && infractionsOk && alertsOk; }
 };
 

@@ -484,18 +484,22 @@ void TFrmTimeWorking::ReportPrintOnPrinter() {
                  failures);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Imprimer le rapport"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const report::TReportImages images =
-        report::LoadReportImages(ProgramFolder(), RenderWorkStrip(pBox->Data()));
-    int id = 0;
-    QString error;
-    const std::optional<report::TReportData> stored = StoredReport(&id, &error);
-    if (stored)
-        error = report::PrintDriverReport(printer, *stored, images);
-    if (!error.isEmpty())
-        ErrorBox(QStringLiteral("Erreur pendant l'impression"), error);
+    // The dialog is not run in a loop of its own: the window goes on, and
+    // the report is printed once a printer is chosen.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* dialog = new QPrintDialog(printer.get(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Imprimer le rapport"));
+    connect(dialog, &QDialog::accepted, this, [this, printer] {
+        const report::TReportImages images =
+            report::LoadReportImages(ProgramFolder(), RenderWorkStrip(pBox->Data()));
+        int id = 0;
+        QString error;
+        const std::optional<report::TReportData> stored = StoredReport(&id, &error);
+        if (stored)
+            error = report::PrintDriverReport(*printer, *stored, images);
+        if (!error.isEmpty())
+            ErrorBox(QStringLiteral("Erreur pendant l'impression"), error);
+    });
+    dialog->open();
 }

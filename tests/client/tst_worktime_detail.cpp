@@ -177,6 +177,7 @@ private slots:
         QTest::newRow("SOS, number alone") << int(TRMSAlertType::atPti) << "D07" << false;
         QTest::newRow("SOS, another driver")
             << int(TRMSAlertType::atPti) << "transdelmas.D070" << false;
+        QTest::newRow("SOS, another account") << int(TRMSAlertType::atPti) << "autre.D07" << false;
         QTest::newRow("navigation, number") << int(TRMSAlertType::atNavigation) << "D07" << true;
         QTest::newRow("navigation, prefixed")
             << int(TRMSAlertType::atNavigation) << "transdelmas.D07" << false;
@@ -195,7 +196,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, first);
         QTEST(AlertConcernsDriver(Alert(TRMSAlertType(type), first, Utc(3, 8)),
-                                  QStringLiteral("D07")),
+                                  QStringLiteral("D07"), QStringLiteral("transdelmas")),
               "concerns");
     }
 
@@ -274,6 +275,7 @@ private slots:
         QCOMPARE(g.BarTop(4), 20);
         QCOMPARE(g.BarTop(3), 25);
         QCOMPARE(g.BarTop(2), 35);
+        QCOMPARE(g.BarTop(30), 25);
         QCOMPARE(g.BarTop(99), 5);
         const std::vector<TStripMark> marks = StripMarks(g);
         QVERIFY(!marks.empty());
