@@ -377,8 +377,12 @@ double ServiceTime(const TTWTotalWorkingTime& wt) {
 }
 
 QString WithoutAccountPrefix(const QString& driverNo, const QString& account) {
-    const QString prefix = account.trimmed() + u'.';
+    const QString prefix = DriverKey(account, QString());
     return driverNo.startsWith(prefix) ? driverNo.mid(prefix.size()) : driverNo;
+}
+
+QString DriverKey(const QString& account, const QString& driverNo) {
+    return account.trimmed() + u'.' + driverNo;
 }
 
 std::vector<TDriverMemory> PairDriversAndTotals(const TTTWDriverList& drivers,

@@ -167,6 +167,8 @@ struct TDriverMemory {
 double ServiceTime(const tarv::TTWTotalWorkingTime& wt);
 // Totals' driver number without the account prefix ("<account>.").
 QString WithoutAccountPrefix(const QString& driverNo, const QString& account);
+// The driver's key at the backend: "<account>.<number>".
+QString DriverKey(const QString& account, const QString& driverNo);
 // One entry per driver, with the totals whose number is the driver's; then
 // sorted by service time, equal ones by the current activity code.
 std::vector<TDriverMemory> PairDriversAndTotals(const tarv::TTTWDriverList& drivers,

@@ -119,11 +119,6 @@ QString LocalDateTimeText(TDateTime local, bool withYear) {
 QString RepairWebfleetText(const QString& text) {
     if (text.isEmpty() || !IsWin1252Representable(text))
         return text;
-    bool ascii = true;
-    for (QChar c : text)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
-        return text;
     if (auto decoded = DecodeStrictUtf8(EncodeWin1252(text)))
         return *decoded;
     return text;
@@ -286,13 +281,7 @@ TStripInfo StripInfoOf(const TTTWWorkingTimes& a, const QString& driverNo,
     TStripInfo info;
     const TDateTime end = ShownEnd(a, nowUtc);
     const auto stamp = [](TDateTime utc) {
-        const qint64 s = Seconds(UtcToLocal(utc));
-        const qint64 day = FloorDiv(s, 86400);
-        const qint64 inDay = s - day * 86400;
-        return DateOfDay(TDateTime(day)).toString(QStringLiteral("dd/MM")) +
-               QStringLiteral(" %1:%2")
-                   .arg(inDay / 3600, 2, 10, QChar(u'0'))
-                   .arg(inDay % 3600 / 60, 2, 10, QChar(u'0'));
+        return AlertTimeText(utc, false);
     };
     info.caption = driverNo + u'-' + driverName;
     info.activity = ActivityText(a.FiWorkState);
@@ -377,7 +366,7 @@ bool AlertConcernsDriver(const TRMSAlertData& alert, const QString& driverNo,
     if (driverNo.isEmpty() || !IsAnomalyAlertType(alert.FAlertType))
         return false;
     const QString first = SplitAlertAttributes(alert.FsAttributes, 1).value(0);
-    const QString key = account + u'.' + driverNo;
+    const QString key = drv::DriverKey(account, driverNo);
     switch (alert.FAlertType) {
     case TRMSAlertType::atPti:
         return first == key;

@@ -56,7 +56,7 @@ void TDriversStore::LoadTotals(int generation, std::shared_ptr<TLoad> load) {
     QStringList keys;
     keys.reserve(load->next->drivers.GetCount());
     for (const TTTWDriver& d : load->next->drivers)
-        keys.append(load->account + u'.' + d.FsDriverNo);
+        keys.append(drv::DriverKey(load->account, d.FsDriverNo));
     if (keys.isEmpty()) {
         LoadVehicles(generation, load);
         return;

@@ -1,5 +1,6 @@
 #include "data/worktime_detail_store.h"
 
+#include "core/drivers.h"
 #include "data/agent_request.h"
 #include "data/d_data.h"
 #include "localtime.h"
@@ -11,10 +12,6 @@ using namespace tarv;
 
 namespace data {
 
-QString DriverKey(const QString& accountName, const QString& driverNo) {
-    return accountName + u'.' + driverNo;
-}
-
 struct TDetailStore::TLoad {
     TDetailQuery query;
     TUtcPeriod period;
@@ -25,6 +22,21 @@ struct TDetailStore::TLoad {
     QStringList failures;
     TDateTime askedUtc = 0; // when the activities were asked for
 };
+
+template <class T>
+bool TDetailStore::TakePart(int generation, TLoad& load, TCallResult<T>& r, T& rows, bool& ok,
+                            const QString& what, const QString& module) {
+    if (!IsCurrent(generation))
+        return false;
+    ok = r.ok();
+    if (ok) {
+        rows = std::move(*r.value);
+    } else {
+        load.failures.append(what + QStringLiteral(" : ") + r.error);
+        m_dm.DoTrace(module, QStringLiteral("Error: ") + r.error);
+    }
+    return true;
+}
 
 TDetailStore::TDetailStore(TdmData& dm, QObject* parent)
     : TStore(parent), m_dm(dm), m_snapshot(std::make_shared<TDetailSnapshot>()) {}
@@ -55,32 +67,25 @@ void TDetailStore::Load(const TDetailQuery& query) {
         m_snapshot = std::make_shared<const TDetailSnapshot>(*load->next);
         emit loaded(m_snapshot);
     }
-    const QString operation = QStringLiteral("SOCIAL DETAIL");
-    m_dm.DoTrace(operation, QStringLiteral("BEGIN"));
+    m_dm.DoTrace(QStringLiteral("SOCIAL DETAIL"), QStringLiteral("BEGIN"));
     Track(QueryAgent<TTTWWorkingTimes>(
         m_dm.AgentSetup(),
-        DetailWorkingTimeQuery(DriverKey(query.accountName, query.driverNo), QString(),
+        DetailWorkingTimeQuery(drv::DriverKey(query.accountName, query.driverNo), QString(),
                                load->period.from, load->period.to),
         this, [this, generation, load](TCallResult<TTTWArrayOfWorkingTimes> r) {
-            if (!IsCurrent(generation))
-                return;
-            if (r.ok()) {
-                // The backend's keys carry the account: the window shows
-                // the driver's own number.
-                const QString prefix = load->query.accountName + u'.';
+            // The backend's keys carry the account: the window shows the
+            // driver's own number.
+            if (r.ok())
                 for (TTTWWorkingTimes& a : *r.value)
-                    if (a.FsDriverNo.startsWith(prefix))
-                        a.FsDriverNo = a.FsDriverNo.mid(prefix.size());
-                load->next->activities = std::move(*r.value);
-                load->next->activitiesOk = true;
-                // Running activities end when they were read: kept ones keep
-                // the end of their own reading.
-                load->next->loadedUtc = load->askedUtc;
-            } else {
-                load->next->activitiesOk = false;
-                load->failures.append(QStringLiteral("activités : ") + r.error);
-                m_dm.DoTrace(QStringLiteral("SOCIAL DETAIL"), QStringLiteral("Error: ") + r.error);
-            }
+                    a.FsDriverNo = drv::WithoutAccountPrefix(a.FsDriverNo, load->query.accountName);
+            TDetailSnapshot& next = *load->next;
+            if (!TakePart(generation, *load, r, next.activities, next.activitiesOk,
+                          QStringLiteral("activités"), QStringLiteral("SOCIAL DETAIL")))
+                return;
+            // Running activities end when they were read: kept ones keep the
+            // end of their own reading.
+            if (next.activitiesOk)
+                next.loadedUtc = load->askedUtc;
             Publish(load);
             LoadInfractions(generation, load);
         }));
@@ -90,20 +95,13 @@ void TDetailStore::LoadInfractions(int generation, std::shared_ptr<TLoad> load) 
     Track(QueryAgent<TTWWorkingTimesAlert>(
         m_dm.AgentSetup(),
         WorkingTimesAlertsQuery(load->query.accountId,
-                                DriverKey(load->query.accountName, load->query.driverNo),
+                                drv::DriverKey(load->query.accountName, load->query.driverNo),
                                 load->period.from, load->period.to),
         this, [this, generation, load](TCallResult<TTTWArrayOfWorkingTimesAlerts> r) {
-            if (!IsCurrent(generation))
+            TDetailSnapshot& next = *load->next;
+            if (!TakePart(generation, *load, r, next.infractions, next.infractionsOk,
+                          QStringLiteral("infractions"), QStringLiteral("DoDisplayInfraction")))
                 return;
-            if (r.ok()) {
-                load->next->infractions = std::move(*r.value);
-                load->next->infractionsOk = true;
-            } else {
-                load->next->infractionsOk = false;
-                load->failures.append(QStringLiteral("infractions : ") + r.error);
-                m_dm.DoTrace(QStringLiteral("DoDisplayInfraction"),
-                             QStringLiteral("Error: ") + r.error);
-            }
             Publish(load);
             LoadAlerts(generation, load);
         }));
@@ -113,17 +111,10 @@ void TDetailStore::LoadAlerts(int generation, std::shared_ptr<TLoad> load) {
     Track(QueryAgent<TRMSAlertData>(
         m_dm.AgentSetup(), AlertsQuery(load->period.from, load->period.to), this,
         [this, generation, load](TCallResult<TRMSArrayOfAlert> r) {
-            if (!IsCurrent(generation))
+            TDetailSnapshot& next = *load->next;
+            if (!TakePart(generation, *load, r, next.alerts, next.alertsOk,
+                          QStringLiteral("alertes"), QStringLiteral("DoDisplayAlerts")))
                 return;
-            if (r.ok()) {
-                load->next->alerts = std::move(*r.value);
-                load->next->alertsOk = true;
-            } else {
-                load->next->alertsOk = false;
-                load->failures.append(QStringLiteral("alertes : ") + r.error);
-                m_dm.DoTrace(QStringLiteral("DoDisplayAlerts"),
-                             QStringLiteral("Error: ") + r.error);
-            }
             Publish(load);
             m_dm.DoTrace(QStringLiteral("SOCIAL DETAIL"), QStringLiteral("END"));
             EndLoad(generation, load->failures.isEmpty(),

@@ -6,6 +6,7 @@
 // agent. Each window has its own store.
 
 #include "core/worktime_detail.h"
+#include "data/backend.h"
 #include "data/refresh.h"
 #include "u_rms_records.h"
 
@@ -63,14 +64,17 @@ private:
     struct TLoad;
     void LoadInfractions(int generation, std::shared_ptr<TLoad> load);
     void LoadAlerts(int generation, std::shared_ptr<TLoad> load);
+    // Takes one part's answer into the load (or keeps the previous rows and
+    // notes the failure), then shows what the load has so far; false when
+    // the load was superseded.
+    template <class T>
+    bool TakePart(int generation, TLoad& load, TCallResult<T>& r, T& rows, bool& ok,
+                  const QString& what, const QString& module);
     void Publish(const std::shared_ptr<TLoad>& load);
 
     TdmData& m_dm;
     TDetailQuery m_query;
     std::shared_ptr<const TDetailSnapshot> m_snapshot;
 };
-
-// "<account>.<number>": the driver's key at the backend.
-QString DriverKey(const QString& accountName, const QString& driverNo);
 
 } // namespace data

@@ -427,8 +427,7 @@ std::optional<report::TReportData> TFrmTimeWorking::StoredReport(int* id, QStrin
     return stored;
 }
 
-bool TFrmTimeWorking::ReportPrint() {
-    const QString title = QStringLiteral("Erreur pendant l'impression");
+bool TFrmTimeWorking::CanPrint() const {
     if (DRIVER.FsDriverNo.isEmpty() || !m_snapshot || (m_store && m_store->IsLoading()))
         return false;
     // A report says "no anomaly" only when the anomalies were read: with a
@@ -439,6 +438,17 @@ bool TFrmTimeWorking::ReportPrint() {
                  failures + QStringLiteral("\nRafraîchissez la fenêtre, puis imprimez à nouveau."));
         return false;
     }
+    return true;
+}
+
+report::TReportImages TFrmTimeWorking::ReportImages() const {
+    return report::LoadReportImages(ProgramFolder(), RenderWorkStrip(pBox->Data()));
+}
+
+bool TFrmTimeWorking::ReportPrint() {
+    const QString title = QStringLiteral("Erreur pendant l'impression");
+    if (!CanPrint())
+        return false;
     pbReport->setRange(0, 4);
     pbReport->setValue(0);
     pbReport->show();
@@ -454,8 +464,7 @@ bool TFrmTimeWorking::ReportPrint() {
         ErrorBox(title, error);
         return done(false);
     }
-    const report::TReportImages images =
-        report::LoadReportImages(ProgramFolder(), RenderWorkStrip(pBox->Data()));
+    const report::TReportImages images = ReportImages();
     const QString path = report::ReportFolder(ProgramFolder()) +
                          report::ReportPdfFileName(DRIVER.FsDriverNo, DRIVER.FsName1,
                                                    QDateTime::currentDateTime(), id);
@@ -476,14 +485,8 @@ bool TFrmTimeWorking::ReportPrint() {
 }
 
 void TFrmTimeWorking::ReportPrintOnPrinter() {
-    if (DRIVER.FsDriverNo.isEmpty() || !m_snapshot || (m_store && m_store->IsLoading()))
+    if (!CanPrint())
         return;
-    if (const QString failures = FailureText(); !failures.isEmpty()) {
-        ErrorBox(QStringLiteral("Impression impossible : les données de la période n'ont pas "
-                                "toutes pu être chargées."),
-                 failures);
-        return;
-    }
     // The dialog is not run in a loop of its own: the window goes on, and
     // the report is printed once a printer is chosen.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -491,8 +494,7 @@ void TFrmTimeWorking::ReportPrintOnPrinter() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QStringLiteral("Imprimer le rapport"));
     connect(dialog, &QDialog::accepted, this, [this, printer] {
-        const report::TReportImages images =
-            report::LoadReportImages(ProgramFolder(), RenderWorkStrip(pBox->Data()));
+        const report::TReportImages images = ReportImages();
         int id = 0;
         QString error;
         const std::optional<report::TReportData> stored = StoredReport(&id, &error);

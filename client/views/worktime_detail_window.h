@@ -33,7 +33,8 @@ class TdmData;
 
 namespace report {
 struct TReportData;
-}
+struct TReportImages;
+} // namespace report
 
 class TFrmTimeWorking : public QWidget {
     Q_OBJECT
@@ -117,6 +118,9 @@ private:
     void Refresh();
     QString FailureText() const;
     std::optional<report::TReportData> StoredReport(int* id, QString* error) const;
+    // Says why when the report cannot be printed now.
+    bool CanPrint() const;
+    report::TReportImages ReportImages() const;
 
     TdmData* dm;
     data::TDetailStore* m_store = nullptr;
