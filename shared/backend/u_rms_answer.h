@@ -40,6 +40,15 @@ inline void InstallItemBudget(struct soap* soap) {
     };
 }
 
+// gSOAP reads a positive limit as seconds and a negative one as
+// microseconds: whole seconds stay seconds, anything else is sent exactly.
+inline int SoapTimeout(int ms) {
+    if (ms <= 0)
+        return 0;
+    // Microseconds only below half an hour (they would overflow beyond).
+    return ms % 1000 == 0 || ms > 1800000 ? (ms + 999) / 1000 : -ms * 1000;
+}
+
 // A failed call is reported with the fault's own message (the server's
 // faultstring, or gSOAP's text for a transport error), not gSOAP's printed
 // fault wrapper: the message is what the journal and the user see.

@@ -191,17 +191,6 @@ void TZazeServices::SetConnectTimeout(int seconds) {
     d->ctl.soap->recv_timeout = seconds;
 }
 
-namespace {
-// gSOAP reads a positive limit as seconds and a negative one as
-// microseconds: whole seconds stay seconds, anything else is sent exactly.
-int SoapTimeout(int ms) {
-    if (ms <= 0)
-        return 0;
-    // Microseconds only below half an hour (they would overflow beyond).
-    return ms % 1000 == 0 || ms > 1800000 ? (ms + 999) / 1000 : -ms * 1000;
-}
-} // namespace
-
 void TZazeServices::SetTimeouts(int connectMs, int answerMs, int probeMs) {
     const int connect = SoapTimeout(connectMs), answer = SoapTimeout(answerMs);
     d->ForEachBackendProxy([&](const char*, struct soap* soap, const char*&) {
