@@ -41,11 +41,23 @@ void Prepare(struct soap* soap, const std::string& endpoint, int timeoutMs) {
     }
 }
 
+// The server's own fault text, or what went wrong on the way, in French.
 QString ServiceError(struct soap* soap, int rc, const QString& service) {
-    soap_set_fault(soap);
-    QString text = QString::fromUtf8(soap_fault_string(soap)).trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("erreur SOAP %1").arg(rc);
+    QString text;
+    if (rc == SOAP_EOF)
+        text = QStringLiteral("pas de réponse dans le délai, ou connexion interrompue");
+    else if (rc == SOAP_TCP_ERROR)
+        text = QStringLiteral("connexion impossible");
+    else if (rc == SOAP_SSL_ERROR)
+        text = QStringLiteral("connexion sécurisée impossible (certificat refusé ?)");
+    else if (rc >= 100 && rc < 600)
+        text = QStringLiteral("le serveur répond l'erreur HTTP %1").arg(rc);
+    else {
+        soap_set_fault(soap);
+        text = QString::fromUtf8(soap_fault_string(soap)).trimmed();
+        if (text.isEmpty())
+            text = QStringLiteral("erreur SOAP %1").arg(rc);
+    }
     return QStringLiteral("%1 : %2").arg(service, text);
 }
 
