@@ -33,6 +33,13 @@ WebLoginUrl=http://127.0.0.1:$port/webfleet/login
 WebHomeUrl=http://127.0.0.1:$port/webfleet/
 WebErrorUrl=http://127.0.0.1:$port/webfleet/
 
+[Gateway]
+MapUrl=http://127.0.0.1:$port/WS_GetMap.asmx
+GatewayUrl=http://127.0.0.1:$port/WS_VorpelOnline.asmx
+Account=QUOBRANTILE-DEMO
+Code=TVL
+Password=pw-passerelle-demo
+
 [Documents]
 NewsBaseUrl=http://127.0.0.1:$port/news
 ReleaseNotesUrl=http://127.0.0.1:$port/docs/nouveautes.html

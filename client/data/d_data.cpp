@@ -31,6 +31,14 @@ TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::Program
                 self, [self, text] { self->DoTrace(QStringLiteral("Backend"), text); },
                 Qt::QueuedConnection);
     });
+    // The gateway's notices (an error code instead of an address, plain
+    // HTTP allowed by the deployment) come from the callers' workers.
+    tarv::gw::SetGatewayNoticeHandler([self = QPointer<TdmData>(this)](const QString& text) {
+        if (self)
+            QMetaObject::invokeMethod(
+                self, [self, text] { self->DoTrace(QStringLiteral("Passerelle"), text); },
+                Qt::QueuedConnection);
+    });
 
     const QString folder = tarv::ProgramFolder();
     FsTempDir = folder + QStringLiteral("TEMP/");
@@ -88,6 +96,7 @@ TdmData::~TdmData() {
     if (dmData == this) {
         dmData = nullptr;
         tarv::SetWireNoticeHandler(nullptr);
+        tarv::gw::SetGatewayNoticeHandler(nullptr);
     }
 }
 
@@ -96,6 +105,7 @@ void TdmData::InitWebServices() {
     sBaseURL = s.backendHost() + tarv::BackendPath(bDebugMode, false);
     sControlURL = s.controlHost() + tarv::ControlPath();
     Backend.Configure(sBaseURL, sControlURL, data::DeploymentCallLimits());
+    Gateway = tarv::gw::TGatewaySettings::FromDeployment();
 }
 
 void TdmData::DoTrace(const QString& module, const QString& msg) {

@@ -3,6 +3,7 @@
 #include "data/agent_request.h"
 #include "data/backend.h"
 #include "data/refresh.h"
+#include "gateway_settings.h"
 #include "tdatetime.h"
 #include "u_MultiLangue.h"
 #include "u_rms_records.h"
@@ -118,6 +119,12 @@ public:
     // WEBFLEET's critical errors, mailed to the maker's support (at most
     // once an hour per WEBFLEET account, never waited for).
     tarv::TTWCriticalErrorMailer* CriticalErrorMailer = nullptr;
+
+    // The map web service and the hosted gateway ([Gateway] of the
+    // deployment settings): routes, geocoding and reverse geocoding. Their
+    // calls block, so they run off this thread (Backend.Call, or the
+    // export's own worker), with a copy of these settings.
+    tarv::gw::TGatewaySettings Gateway;
 
     // The feature stores and their scheduler.
     data::TRefreshScheduler Refresh;
