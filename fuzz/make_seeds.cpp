@@ -3,7 +3,8 @@
 // them, the password protected with the fuzzing key (fuzz_request), and
 // small answers and files written by hand for the other readers
 // (fuzz_webfleet, fuzz_soap, fuzz_language, fuzz_csv, fuzz_ini; see
-// seed_texts.cpp).
+// seed_texts.cpp), and the map service's and gateway's answers
+// (fuzz_gateway; see seed_gateway.cpp).
 // Usage: fuzz_make_seeds <corpus folder>
 #include "fuzz_key.h"
 #include "seed_texts.h"
@@ -120,5 +121,6 @@ int main(int argc, char** argv) {
     request(QStringLiteral("13_240301083000000.REQ"), TTARVELRequestType::srtGetPlanning,
             {QStringLiteral("dtBegin >= '2024-03-01' AND sCode LIKE 'LIV%'")});
     ok = WriteTextSeeds(root) && ok;
+    ok = WriteGatewaySeeds(root + QStringLiteral("/fuzz_gateway/")) && ok;
     return ok ? 0 : 1;
 }

@@ -6,3 +6,5 @@
 // and fuzz_ini under `root` (one folder per target); false when a file
 // could not be written.
 bool WriteTextSeeds(const QString& root);
+// Writes the seeds of fuzz_gateway into `dir` (seed_gateway.cpp).
+bool WriteGatewaySeeds(const QString& dir);

@@ -13,6 +13,10 @@
 
 namespace tarv::gw {
 
+// An answer larger than this is no answer of these services (a route of a
+// few thousand kilometres is well under a megabyte).
+inline constexpr ULONG64 kMaxAnswerBytes = 32u << 20;
+
 // The route engine's scale: degrees x 100 000.
 inline constexpr double kPtvScale = 100000.0;
 

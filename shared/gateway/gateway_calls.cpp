@@ -13,10 +13,6 @@ namespace tarv::gw {
 
 namespace {
 
-// An answer larger than this is no answer of these services (a route of a
-// few thousand kilometres is well under a megabyte).
-constexpr ULONG64 kMaxAnswerBytes = 32u << 20;
-
 void InitSslOnce() {
     static std::once_flag once;
     std::call_once(once, [] { soap_ssl_init(); });

@@ -47,6 +47,9 @@ TGatewaySettings TGatewaySettings::FromDeployment() {
 
 QString CredentialRefusal(const QString& url, bool allowPlainHttp) {
     const QUrl u(url);
+    // Not repeated: an address that does not parse may hold a password.
+    if (!u.isValid())
+        return QStringLiteral("Adresse de la passerelle non valide");
     const QString scheme = u.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return {};

@@ -1,5 +1,8 @@
 #include "sim_places.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zsim {
 
 const std::vector<TPlace>& DemoPlaces() {
@@ -68,6 +71,101 @@ const TPlace* FindPlace(const QString& city, const QString& zip) {
             (!zip.trimmed().isEmpty() && p.zip == zip.trimmed()))
             return &p;
     return nullptr;
+}
+
+const std::vector<TTown>& BorderTowns() {
+    static const std::vector<TTown> k = {
+        {{QStringLiteral("Genève"), QStringLiteral("1201"), QStringLiteral("Rue du Mont-Blanc"),
+          46.2044, 6.1432},
+         QStringLiteral("CH")},
+        {{QStringLiteral("Lausanne"), QStringLiteral("1003"), QStringLiteral("Avenue de la Gare"),
+          46.5197, 6.6323},
+         QStringLiteral("CH")},
+        {{QStringLiteral("Turin"), QStringLiteral("10121"), QStringLiteral("Via Roma"), 45.0703,
+          7.6869},
+         QStringLiteral("I")},
+        {{QStringLiteral("Aoste"), QStringLiteral("11100"), QStringLiteral("Via Sant'Anselmo"),
+          45.7370, 7.3201},
+         QStringLiteral("I")},
+    };
+    return k;
+}
+
+const std::vector<TTown>& Gazetteer() {
+    static const std::vector<TTown> k = [] {
+        std::vector<TTown> towns;
+        for (const TPlace& p : DemoPlaces())
+            towns.push_back({p, QStringLiteral("F")});
+        towns.insert(towns.end(), BorderTowns().begin(), BorderTowns().end());
+        return towns;
+    }();
+    return k;
+}
+
+double GreatCircleKm(double lat1, double lon1, double lat2, double lon2) {
+    constexpr double kEarthRadiusKm = 6371.0;
+    constexpr double kRad = M_PI / 180.0;
+    const double dLat = (lat2 - lat1) * kRad;
+    const double dLon = (lon2 - lon1) * kRad;
+    const double a =
+        std::sin(dLat / 2) * std::sin(dLat / 2) +
+        std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+std::vector<TTownDistance> TownsNear(double lat, double lon, double radiusKm) {
+    std::vector<TTownDistance> r;
+    for (const TTown& t : Gazetteer()) {
+        const double km = GreatCircleKm(lat, lon, t.place.lat, t.place.lon);
+        if (km <= radiusKm)
+            r.push_back({&t, km});
+    }
+    std::stable_sort(r.begin(), r.end(),
+                     [](const TTownDistance& a, const TTownDistance& b) { return a.km < b.km; });
+    return r;
+}
+
+namespace {
+
+// Folded words separated by single spaces, with a space at each end, so
+// that " name " finds a whole-word name: "Saint-Étienne" and "ST ETIENNE"
+// do not meet, "saint etienne" and "SAINT-ÉTIENNE" do.
+QString Words(const QString& s) {
+    QString r = QStringLiteral(" ");
+    for (QChar c : Fold(s)) {
+        if (c.isLetterOrNumber())
+            r += c;
+        else if (!r.endsWith(u' '))
+            r += u' ';
+    }
+    if (!r.endsWith(u' '))
+        r += u' ';
+    return r;
+}
+
+} // namespace
+
+const TTown* FindTownInText(const QString& text) {
+    const QString words = Words(text);
+    // Where each town is named last in the text, by postcode and by name.
+    const TTown* byZip = nullptr;
+    const TTown* byName = nullptr;
+    qsizetype zipAt = -1, nameAt = -1, nameLength = 0;
+    for (const TTown& t : Gazetteer()) {
+        const qsizetype z = words.lastIndexOf(u' ' + t.place.zip + u' ');
+        if (z > zipAt) {
+            zipAt = z;
+            byZip = &t;
+        }
+        const QString name = Words(t.place.city);
+        const qsizetype n = words.lastIndexOf(name);
+        if (n >= 0 && (n > nameAt || (n == nameAt && name.size() > nameLength))) {
+            nameAt = n;
+            nameLength = name.size();
+            byName = &t;
+        }
+    }
+    return byZip ? byZip : byName;
 }
 
 } // namespace zsim

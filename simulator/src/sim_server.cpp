@@ -1,6 +1,7 @@
 #include "sim_server.h"
 
 #include "sim_context.h"
+#include "sim_gateway.h"
 #include "sim_pages.h"
 #include "sim_seed.h"
 #include "sim_services.h"
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -85,10 +87,40 @@ int HandleGet(struct soap* soap) {
     return 404;
 }
 
-// The call names its operation in its SOAPAction ("urn:...#Operation").
+// The call names its operation at the end of its SOAPAction: after the '#'
+// for the backend ("urn:...#Operation"), after the last '/' for the map
+// service and the gateway ("http://tempuri.org/Operation").
 bool FaultedOperation(const struct soap* soap) {
     const QString& op = Sim().faults.faultOperation;
-    return !op.isEmpty() && soap->action && QString::fromUtf8(soap->action).endsWith(u'#' + op);
+    if (op.isEmpty() || !soap->action)
+        return false;
+    const QString action = QString::fromUtf8(soap->action);
+    const qsizetype cut = std::max(action.lastIndexOf(u'#'), action.lastIndexOf(u'/'));
+    return action.mid(cut + 1) == op;
+}
+
+// soap_begin_serve, with the contract chosen between the HTTP header and the
+// envelope: the map service and the gateway name their elements in other
+// namespaces than the backend, and gSOAP resolves the envelope's prefixes
+// against the context's table as it reads them. Every request starts from
+// the backend's table again, whatever the previous one used.
+int BeginServe(struct soap* soap, TSimGateway& gateway, const Namespace* backend,
+               bool* forGateway) {
+    *forGateway = false;
+    soap_begin(soap);
+    if (soap_begin_recv(soap) == SOAP_OK) {
+        *forGateway = gateway.Select(soap);
+        if (!*forGateway)
+            soap_set_namespaces(soap, backend);
+        if (soap_envelope_begin_in(soap) == SOAP_OK && soap_recv_header(soap) == SOAP_OK &&
+            soap_body_begin_in(soap) == SOAP_OK)
+            return SOAP_OK;
+    }
+    // As soap_begin_serve: a fault for a request that could not be read,
+    // the connection closed after a request already answered (GET).
+    if (soap->error < SOAP_STOP)
+        return soap_send_fault(soap);
+    return soap_closesock(soap);
 }
 
 } // namespace
@@ -122,13 +154,16 @@ int Serve(int port, void (*onListening)(int port)) {
         bound = ntohs(address.sin_port);
     if (onListening)
         onListening(bound);
+    const Namespace* const backendTable = soap->namespaces;
     TSimServices services(soap);
+    TSimGateway gateway(soap);
     for (;;) {
         if (!soap_valid_socket(soap_accept(soap)))
             continue;
         soap->fget = HandleGet;
         InstallFormHandler(soap);
-        if (soap_begin_serve(soap) == SOAP_OK) {
+        bool forGateway = false;
+        if (BeginServe(soap, gateway, backendTable, &forGateway) == SOAP_OK) {
             const int delay = Sim().faults.delayMs;
             if (delay > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -138,7 +173,8 @@ int Serve(int port, void (*onListening)(int port)) {
             } else if (!control && (Sim().faults.soapFault || FaultedOperation(soap))) {
                 soap_receiver_fault(soap, "Erreur interne du serveur (simulée)", nullptr);
                 soap_send_fault(soap);
-            } else if (services.Dispatch(soap, control) != SOAP_OK) {
+            } else if (forGateway ? gateway.Dispatch(soap) != SOAP_OK
+                                  : services.Dispatch(soap, control) != SOAP_OK) {
                 soap_send_fault(soap);
             }
         } else if (soap->error != SOAP_STOP) {

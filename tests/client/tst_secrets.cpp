@@ -27,8 +27,10 @@
 #include "data/drivers_store.h"
 #include "data/units_store.h"
 #include "deployment_settings.h"
+#include "gateway_calls.h"
 #include "sim_process.h"
 #include "telematics/http_responder.h"
+#include "test_certificate.h"
 #include "u_rms_const.h"
 #include "views/login_page.h"
 #include "win1252.h"
@@ -64,6 +66,9 @@ const QString kSmtpUser = QStringLiteral("relais-tarv");
 const QString kSmtpPassword = QStringLiteral("Smtp-Rl4y-Vw2%q");
 const QString kAccountSmtpPassword = QStringLiteral("Acc-Smtp-Hk5&ñ");
 const QString kSupport = QStringLiteral("support@quobrantile.test");
+// Not the simulator's: the gateway refuses the session with an error code,
+// which the client traces.
+const QString kGatewayPassword = QStringLiteral("Gw-p4ss3r3ll3-Tq6@ø");
 
 struct TSecret {
     QString name, value;
@@ -79,6 +84,7 @@ const QList<TSecret>& Secrets() {
         {QStringLiteral("integrator key"), kApiKey, true},
         {QStringLiteral("SMTP password"), kSmtpPassword, true},
         {QStringLiteral("account's SMTP password"), kAccountSmtpPassword},
+        {QStringLiteral("gateway password"), kGatewayPassword, true},
     };
     return secrets;
 }
@@ -98,22 +104,6 @@ QList<QPair<QString, QByteArray>> Forms(const QString& text) {
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A self-signed certificate for 127.0.0.1 and its key: <stem>.crt, <stem>.key.
-QString MakeCertificate(const QString& stem) {
-    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    if (openssl.isEmpty())
-        return QStringLiteral("openssl is missing");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(openssl,
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-days", "2", "-subj", "/CN=Tarvelinaro test", "-addext",
-             "subjectAltName=IP:127.0.0.1", "-keyout", stem + ".key", "-out", stem + ".crt"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("openssl: ") + QString::fromLocal8Bit(p.readAll());
-    return QString();
 }
 
 } // namespace
@@ -185,6 +175,20 @@ class Tst_Secrets : public QObject {
 
     // One refresh of positions, drivers and alerts; answers how many of the
     // three stores loaded.
+    // One reverse geocoding through the gateway, as the export makes it:
+    // on a worker of the backend's pool.
+    bool geocodeInverse() {
+        bool done = false;
+        m_dm->Backend.Call(
+            m_dm.get(),
+            [gateway = m_dm->Gateway](TZazeServices&) {
+                return gw::GeocodeInverse(gateway, 45.90, 6.12).has_value();
+            },
+            std::function<void(data::TCallResult<bool>)>(
+                [&done](data::TCallResult<bool>) { done = true; }));
+        return QTest::qWaitFor([&] { return done; }, 60000);
+    }
+
     int refreshAll() {
         QSignalSpy units(m_dm->Units, &data::TUnitsStore::loaded);
         QSignalSpy drivers(m_dm->Drivers, &data::TDriversStore::loaded);
@@ -277,10 +281,13 @@ private slots:
             QStringLiteral("[Webfleet]\nUrl=%1\nApiKey=%2\n"
                            "[Mail]\nServer=127.0.0.1\nPorts=%3\nUser=%4\nPassword=%5\n"
                            "CaFile=%6\nSenderAddress=noreply@tarvelinaro.test\n"
-                           "SupportAddress=%7\n")
+                           "SupportAddress=%7\n"
+                           "[Gateway]\nGatewayUrl=%8/WS_VorpelOnline.asmx\nAccount=%9\n"
+                           "Code=TVL\nPassword=%10\n")
                 .arg(m_sim->host(), kApiKey)
                 .arg(m_sink->port())
-                .arg(kSmtpUser, kSmtpPassword, stem + QStringLiteral(".crt"), kSupport);
+                .arg(kSmtpUser, kSmtpPassword, stem + QStringLiteral(".crt"), kSupport,
+                     m_sim->host(), QString::fromLatin1(kSimGatewayAccount), kGatewayPassword);
         QVERIFY2(m_install.create(m_sim->host(), settings), qPrintable(m_install.error()));
         QVERIFY(m_install.writeIni(QStringLiteral("[Options]\nDebug=1\n")));
         // What the program does before its window: the registry's
@@ -324,8 +331,14 @@ private slots:
         QVERIFY(refreshAll() >= 0);
         m_frm->TimerConnexionTimer();
         QTRY_VERIFY_WITH_TIMEOUT(m_frm->TimerConnexion.isActive(), 30000);
+        // The gateway fails too, by a fault: the export would go on
+        // without the address, and the trace says why.
+        QVERIFY(geocodeInverse());
         m_sim->admin(QStringLiteral("fault=0"));
         QCOMPARE(refreshAll(), 3);
+        // The gateway refuses the session (the deployer's password is not
+        // the one it knows) with an error code, which the trace tells.
+        QVERIFY(geocodeInverse());
 
         // WEBFLEET answers its critical error: the support is told by mail,
         // through the relay that asks for the SMTP login.
@@ -392,6 +405,10 @@ private slots:
         QVERIFY(ReadAll(m_install.programFolder() + QStringLiteral("Trace.log"))
                     .contains("transdelmas"));
         QVERIFY(ReadAll(m_install.iniFile()).contains(kAccount.toUtf8()));
+        // The gateway's fault and its refusal both reached the trace.
+        const QByteArray trace = ReadAll(m_install.programFolder() + QStringLiteral("Trace.log"));
+        QVERIFY(trace.contains("Passerelle"));
+        QVERIFY(trace.contains(QStringLiteral("la passerelle répond le code").toUtf8()));
 
         // ...and once it has closed.
         m_dm->ForceTermination();

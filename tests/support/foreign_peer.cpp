@@ -42,6 +42,13 @@ struct Exchange {
             else if (key == "content-type")
                 r.contentType = value;
         }
+        r.action = r.soapAction;
+        if (r.action.isEmpty())
+            for (const QByteArray& raw : r.contentType.split(';')) {
+                const QByteArray param = raw.trimmed();
+                if (param.toLower().startsWith("action="))
+                    r.action = param.mid(7).replace('"', "");
+            }
         const QByteArray rest = data.mid(headEnd + 4);
         if (chunked) {
             qsizetype at = 0;
@@ -68,6 +75,12 @@ struct Exchange {
     }
 };
 
+// "urn:x#Op" (RPC toolkits) and "http://tempuri.org/Op" (.NET services).
+QByteArray OperationOf(const ForeignPeer::Request& r) {
+    const qsizetype hash = r.action.lastIndexOf('#');
+    return r.action.mid((hash >= 0 ? hash : r.action.lastIndexOf('/')) + 1);
+}
+
 } // namespace
 
 struct ForeignPeer::Impl {
@@ -81,10 +94,12 @@ struct ForeignPeer::Impl {
     Answer AnswerFor(const Request& r) {
         QMutexLocker guard(&lock);
         requests.append(r);
-        const QByteArray op = r.soapAction.mid(r.soapAction.lastIndexOf('#') + 1);
+        const QByteArray op = OperationOf(r);
         const auto it = answers.constFind(op);
         if (it == answers.constEnd())
-            return Fault("No canned answer for " + op);
+            return r.contentType.startsWith("application/soap+xml")
+                       ? Fault12("No canned answer for " + op)
+                       : Fault("No canned answer for " + op);
         return it.value();
     }
 
@@ -97,6 +112,10 @@ struct ForeignPeer::Impl {
                 if (!r)
                     return;
                 const Answer a = AnswerFor(*r);
+                if (a.status == 0) {
+                    socket->disconnectFromHost();
+                    return;
+                }
                 const QByteArray reason = a.status == 200 ? "OK" : "Internal Server Error";
                 socket->write("HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason +
                               "\r\nServer: ForeignPeer/1.0\r\nContent-Type: " + a.contentType +
@@ -146,7 +165,7 @@ QList<ForeignPeer::Request> ForeignPeer::requests() const {
 ForeignPeer::Request ForeignPeer::lastRequest(const QByteArray& operation) const {
     QMutexLocker guard(&d->lock);
     for (auto it = d->requests.crbegin(); it != d->requests.crend(); ++it)
-        if (it->soapAction.endsWith('#' + operation))
+        if (OperationOf(*it) == operation)
             return *it;
     return {};
 }
@@ -180,5 +199,24 @@ ForeignPeer::Answer ForeignPeer::Fault(const QByteArray& faultString) {
     Answer a;
     a.status = 500;
     a.body = soaptexts::FaultEnvelope(faultString);
+    return a;
+}
+
+ForeignPeer::Answer ForeignPeer::Xml12(const QByteArray& bodyContent) {
+    Answer a;
+    a.contentType = "application/soap+xml; charset=utf-8";
+    a.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+             "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>" +
+             bodyContent + "</soap:Body></soap:Envelope>";
+    return a;
+}
+
+ForeignPeer::Answer ForeignPeer::Fault12(const QByteArray& text) {
+    Answer a = Xml12("<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                     "<soap:Reason><soap:Text xml:lang=\"fr\">" +
+                     text + "</soap:Text></soap:Reason><soap:Detail/></soap:Fault>");
+    a.status = 500;
     return a;
 }

@@ -21,7 +21,7 @@
 class ForeignPeer {
 public:
     struct Answer {
-        int status = 200;
+        int status = 200; // 0: the connection is closed without a word
         QByteArray contentType = "text/xml; charset=utf-8";
         QByteArray body;
     };
@@ -29,6 +29,8 @@ public:
         QByteArray path;
         QByteArray soapAction; // without its quotes
         QByteArray contentType;
+        // The SOAPAction header, or else the Content-Type's action= (SOAP 1.2).
+        QByteArray action;
         QByteArray body;
     };
 
@@ -39,8 +41,9 @@ public:
 
     // "http://127.0.0.1:port"
     QString host() const;
-    // The answer to the operation named after the "#" of the SOAP action;
-    // an operation without an answer gets a SOAP fault.
+    // The answer to the operation named after the "#" of the action, or
+    // after its last "/" when it has no "#"; an operation without an answer
+    // gets a SOAP fault (of the request's SOAP version).
     void setAnswer(const QByteArray& operation, const Answer& answer);
     QList<Request> requests() const;
     // The last request of an operation (empty when none came).
@@ -55,6 +58,10 @@ public:
     static Answer WithAttachment(const QByteArray& bodyContent, const QByteArray& partHeader,
                                  const QByteArray& data);
     static Answer Fault(const QByteArray& faultString);
+    // The same for a SOAP 1.2 document/literal service: application/soap+xml,
+    // and a fault with a Code, a Receiver value and a French Reason.
+    static Answer Xml12(const QByteArray& bodyContent);
+    static Answer Fault12(const QByteArray& text);
 
 private:
     struct Impl;

@@ -7,6 +7,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// The hosted gateway's session the simulator accepts (the same three as in
+// simulator/src/sim_gateway.h), for tests and benchmarks.
+inline constexpr char kSimGatewayAccount[] = "QUOBRANTILE-DEMO";
+inline constexpr char kSimGatewayCode[] = "TVL";
+inline constexpr char kSimGatewayPassword[] = "pw-passerelle-demo";
+
 class SimProcess {
 public:
     // `extraArgs` are passed through (fault switches...).
