@@ -57,12 +57,15 @@ bool SaveLastLogin(const QString& iniFile, const TLastLogin& login) {
 }
 
 bool SaveDepotAddress(const QString& iniFile, const tarv::TTTWGeocodedAddress& d) {
-    tarv::IniFile ini(iniFile);
-    return ini.WriteString("DEPOT", "AddrNr", d.FsAddrNr) &&
-           ini.WriteString("DEPOT", "AddrStreet", d.FsAddrStreet) &&
-           ini.WriteString("DEPOT", "AddrZipCode", d.FsAddrZipCode) &&
-           ini.WriteString("DEPOT", "AddrCity", d.FsAddrCity) &&
-           ini.WriteString("DEPOT", "AddrCountry", d.FsAddrCountry) &&
-           ini.WriteString("DEPOT", "Latitude", QString::asprintf("%.6f", d.FdLatitude)) &&
-           ini.WriteString("DEPOT", "Longitude", QString::asprintf("%.6f", d.FdLongitude));
+    // One save: a failure part-way must not leave a new street with the old
+    // position.
+    return tarv::IniFile(iniFile).WriteStrings(
+        QStringLiteral("DEPOT"),
+        {{QStringLiteral("AddrNr"), d.FsAddrNr},
+         {QStringLiteral("AddrStreet"), d.FsAddrStreet},
+         {QStringLiteral("AddrZipCode"), d.FsAddrZipCode},
+         {QStringLiteral("AddrCity"), d.FsAddrCity},
+         {QStringLiteral("AddrCountry"), d.FsAddrCountry},
+         {QStringLiteral("Latitude"), QString::number(d.FdLatitude, 'f', 6)},
+         {QStringLiteral("Longitude"), QString::number(d.FdLongitude, 'f', 6)}});
 }

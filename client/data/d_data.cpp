@@ -1,5 +1,6 @@
 #include "data/d_data.h"
 
+#include "core/client_settings.h"
 #include "core/drivers.h"
 #include "core/globals.h"
 #include "core/lang.h"
@@ -98,6 +99,13 @@ TdmData::~TdmData() {
         tarv::SetWireNoticeHandler(nullptr);
         tarv::gw::SetGatewayNoticeHandler(nullptr);
     }
+}
+
+bool TdmData::SaveDepotAddress(const tarv::TTTWGeocodedAddress& depot) {
+    if (!::SaveDepotAddress(tarv::ChangeFileExt(FsProgramFile, ".ini"), depot))
+        return false;
+    FDepotAddress = depot;
+    return true;
 }
 
 void TdmData::InitWebServices() {

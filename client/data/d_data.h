@@ -85,6 +85,10 @@ public:
     bool bDisplaySynoptic = true;
     bool bDisplayfullVehiName = false;
     tarv::TTTWGeocodedAddress FDepotAddress;
+    // Writes the depot into the DEPOT section of the client ini file (all
+    // its keys in one save) and, only once written, makes it the depot.
+    // False when the file could not be written.
+    bool SaveDepotAddress(const tarv::TTTWGeocodedAddress& depot);
 
     // Sign-in: Login, GetUser, then the account, its fleets and its
     // working-time rules, all on a worker; `done` gets 0 on success, the

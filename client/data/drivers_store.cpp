@@ -1,5 +1,6 @@
 #include "data/drivers_store.h"
 
+#include "core/addresses.h"
 #include "core/drivers.h"
 #include "core/globals.h"
 #include "data/d_data.h"
@@ -249,19 +250,54 @@ void TDriversStore::SetContractHours(const QString& driverNo, int hours, QObject
     in.telPrivate = driver->FsTelPrivate;
     in.email = driver->FsEmail;
     const QString description = in.description;
+    SendDriverUpdate(
+        driverNo, TTWebfleetClient::UpdateDriverCall(driverNo, in),
+        QStringLiteral("TTWUpdateDriver"),
+        [description](TTTWDriver& d) { d.FsDescription = description; }, receiver, std::move(done));
+}
+
+void TDriversStore::SetHomeAddress(const QString& driverNo, const TTTWGeocodedAddress& hit,
+                                   QObject* receiver,
+                                   std::function<void(const QString&, const QString&)> done) {
+    const TTTWDriver* driver = m_snapshot->drivers.GetDriverByNo(driverNo);
+    if (!driver) {
+        if (done)
+            done(kTTWLocalError, QStringLiteral("Chauffeur %1 introuvable").arg(driverNo));
+        return;
+    }
+    const QString description =
+        drv::WithHome(driver->FsDescription, hit.FdLatitude, hit.FdLongitude);
+    const QString street = addr::StreetText(hit);
+    SendDriverUpdate(
+        driverNo,
+        TTWebfleetClient::UpdateDriverAddressCall(driverNo, description, hit.FsAddrCountry,
+                                                  hit.FsAddrZipCode, hit.FsAddrCity, street),
+        QStringLiteral("TTWUpdateDriverAddress"),
+        [=](TTTWDriver& d) {
+            d.FsDescription = description;
+            d.FsStreet = street;
+            d.FsZip = hit.FsAddrZipCode;
+            d.FsCity = hit.FsAddrCity;
+            d.FsState = hit.FsAddrCountry;
+        },
+        receiver, std::move(done));
+}
+
+void TDriversStore::SendDriverUpdate(const QString& driverNo, const TTWCall& call,
+                                     const QString& operation,
+                                     std::function<void(TTTWDriver&)> apply, QObject* receiver,
+                                     std::function<void(const QString&, const QString&)> done) {
     QPointer<TDriversStore> self(this);
-    CallWebfleet(m_dm.Webfleet, *m_dm.Network, m_dm.WebfleetLogin(),
-                 TTWebfleetClient::UpdateDriverCall(driverNo, in), receiver,
-                 [self, driverNo, description, done](const TTTWResponse& r) {
+    CallWebfleet(m_dm.Webfleet, *m_dm.Network, m_dm.WebfleetLogin(), call, receiver,
+                 [self, driverNo, operation, apply, done](const TTTWResponse& r) {
                      const TTTWResponse checked =
-                         self ? self->m_dm.Webfleet.Finish(QStringLiteral("TTWUpdateDriver"), r)
-                              : r;
+                         self ? self->m_dm.Webfleet.Finish(operation, r) : r;
                      if (self && checked.FsErrorId == kTTWNoError) {
                          // The driver is looked up in the snapshot of now:
                          // the list may have been reloaded meanwhile.
                          auto next = std::make_shared<TDriversSnapshot>(*self->m_snapshot);
                          if (TTTWDriver* d = next->drivers.GetDriverByNo(driverNo)) {
-                             d->FsDescription = description;
+                             apply(*d);
                              self->m_snapshot = next;
                              emit self->loaded(self->m_snapshot);
                          }

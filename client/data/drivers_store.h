@@ -9,6 +9,7 @@
 
 #include "data/refresh.h"
 #include "u_rms_records.h"
+#include "u_rms_tomtomwork.h"
 #include "u_rms_tomtomwork_type.h"
 
 #include <QHash>
@@ -74,6 +75,14 @@ public:
     // success) and text.
     void SetContractHours(const QString& driverNo, int hours, QObject* receiver,
                           std::function<void(const QString& id, const QString& text)> done);
+    // The driver's home: his description with the home tags of the hit's
+    // position, and the hit's street (with its number), zip code, city and
+    // country, in one address update (his other fields are not sent, so
+    // nothing changed in WEBFLEET since the last load is overwritten). The
+    // snapshot takes them only once WEBFLEET accepted; `done` as above.
+    void SetHomeAddress(const QString& driverNo, const tarv::TTTWGeocodedAddress& hit,
+                        QObject* receiver,
+                        std::function<void(const QString& id, const QString& text)> done);
 
 signals:
     void loaded(std::shared_ptr<const data::TDriversSnapshot> snapshot);
@@ -84,6 +93,12 @@ private:
     void LoadVehicles(int generation, std::shared_ptr<TLoad> load);
     void LoadCurrentStarts(int generation, std::shared_ptr<TLoad> load);
     void Publish(int generation, std::shared_ptr<TLoad> load);
+    // Sends a driver update; once WEBFLEET accepted it, `apply` changes the
+    // driver in a new snapshot, which is emitted.
+    void SendDriverUpdate(const QString& driverNo, const tarv::TTWCall& call,
+                          const QString& operation, std::function<void(tarv::TTTWDriver&)> apply,
+                          QObject* receiver,
+                          std::function<void(const QString&, const QString&)> done);
 
     TdmData& m_dm;
     TDriversQuery m_query, m_loadingQuery;

@@ -4,6 +4,7 @@
 #include "data/d_data.h"
 #include "data/units_store.h"
 #include "localtime.h"
+#include "views/address_dialog.h"
 #include "views/drivers_model.h"
 #include "views/msgbox.h"
 #include "views/stale_label.h"
@@ -202,7 +203,6 @@ void TDriversView::BuildWidgets() {
     pmDriver = new QMenu(lvTdbDrivers);
     pitmModifyContractHours = pmDriver->addAction(QStringLiteral("Modifier le contrat horaire"));
     pitmModifyAddDriver = pmDriver->addAction(QStringLiteral("Modifier l'adresse du domicile"));
-    pitmModifyAddDriver->setEnabled(false); // the address editor belongs to another screen
 
     connect(cbTdbDriversPeriodEx, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { ApplyPeriod(i); });
@@ -224,9 +224,14 @@ void TDriversView::BuildWidgets() {
     connect(lvTdbDrivers, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const bool onRow = !SelectedDriverNo().isEmpty();
         pitmModifyContractHours->setEnabled(onRow);
+        pitmModifyAddDriver->setEnabled(onRow);
         pmDriver->popup(lvTdbDrivers->viewport()->mapToGlobal(pos));
     });
     connect(pitmModifyContractHours, &QAction::triggered, this, [this] { ModifyContractHours(); });
+    connect(pitmModifyAddDriver, &QAction::triggered, this, [this] {
+        if (const QString no = SelectedDriverNo(); !no.isEmpty())
+            EditDriverHome(page, dm, no);
+    });
     connect(btnLegend, &QToolButton::toggled, this, [this](bool open) {
         panLegend->setVisible(open);
         btnLegend->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);

@@ -151,7 +151,7 @@ QStringList IniFile::ReadSectionKeys(const QString& section) const {
     return keys;
 }
 
-bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+void IniFile::set(const QString& section, const QString& key, const QString& value) {
     // A line break in a value would open a new key on the next read.
     QString clean = value;
     clean.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -177,6 +177,17 @@ bool IniFile::WriteString(const QString& section, const QString& key, const QStr
             m_lines.insert(at, entry);
         }
     }
+}
+
+bool IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    set(section, key, value);
+    return save();
+}
+
+bool IniFile::WriteStrings(const QString& section,
+                           const QList<std::pair<QString, QString>>& values) {
+    for (const auto& [key, value] : values)
+        set(section, key, value);
     return save();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace tarv {
 
@@ -35,10 +38,15 @@ public:
     // Returns false when the file could not be written.
     bool WriteString(const QString& section, const QString& key, const QString& value);
     bool WriteInteger(const QString& section, const QString& key, int value);
+    // Several keys of one section in one save: all of them reach the file,
+    // or none does (values that belong together, such as an address and its
+    // position).
+    bool WriteStrings(const QString& section, const QList<std::pair<QString, QString>>& values);
 
 private:
     IniFile() = default;
     void load();
+    void set(const QString& section, const QString& key, const QString& value);
     bool save() const;
     qsizetype findSection(const QString& section) const;
     qsizetype findKey(qsizetype sectionLine, const QString& key) const;

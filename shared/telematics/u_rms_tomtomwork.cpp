@@ -376,17 +376,25 @@ TTTWResponse TTWebfleetClient::TTWUpdateDriver(const TTWLogin& login, const QStr
                   TTWCallWebfleet(login, UpdateDriverCall(oldDriverNo, driver)));
 }
 
-TTTWResponse TTWebfleetClient::TTWUpdateDriverAddress(
-    const TTWLogin& login, const QString& driverNo, const QString& description,
-    const QString& country, const QString& zip, const QString& city, const QString& street) const {
+TTWCall TTWebfleetClient::UpdateDriverAddressCall(const QString& driverNo,
+                                                  const QString& description,
+                                                  const QString& country, const QString& zip,
+                                                  const QString& city, const QString& street) {
     TParams p{{QStringLiteral("driverno"), driverNo}};
     AddIfSet(p, QStringLiteral("description"), description);
     AddIfSet(p, QStringLiteral("country"), country);
     AddIfSet(p, QStringLiteral("zip"), zip);
     AddIfSet(p, QStringLiteral("city"), city);
     AddIfSet(p, QStringLiteral("street"), street);
+    return {QStringLiteral("updateDriverExtern"), p};
+}
+
+TTTWResponse TTWebfleetClient::TTWUpdateDriverAddress(
+    const TTWLogin& login, const QString& driverNo, const QString& description,
+    const QString& country, const QString& zip, const QString& city, const QString& street) const {
     return Finish(QStringLiteral("TTWUpdateDriverAddress"),
-                  TTWCallWebfleet(login, QStringLiteral("updateDriverExtern"), p));
+                  TTWCallWebfleet(login, UpdateDriverAddressCall(driverNo, description, country,
+                                                                 zip, city, street)));
 }
 
 TTTWResponse TTWebfleetClient::TTWSendTextMessage(const TTWLogin& login, const QString& objectNo,
@@ -410,19 +418,25 @@ TTWebfleetClient::TTWGeocodeAddressExtern(const TTWLogin& login, const QString& 
     return Finish(QStringLiteral("TTWGeocodeAddressExtern"), TTWReadGeocodedAddresses(r, OnTrace));
 }
 
+TTWCall TTWebfleetClient::GeocodeAddressCall(const QString& street, const QString& zip,
+                                             const QString& city, const QString& country,
+                                             int provider) {
+    const int sentProvider = (provider == -1 || provider == -3) ? 2 : provider;
+    return {QStringLiteral("geocodeAddress"),
+            {{QStringLiteral("addrstreet"), TTWRemoveAccents(street)},
+             {QStringLiteral("addrzip"), zip},
+             {QStringLiteral("addrcity"), TTWRemoveAccents(city)},
+             {QStringLiteral("addrcountry"), country},
+             {QStringLiteral("provider"), QString::number(sentProvider)}}};
+}
+
 TTTWGeocodedAddressList TTWebfleetClient::TTWGeocodeAddress(const TTWLogin& login,
                                                             const QString& street,
                                                             const QString& zip, const QString& city,
                                                             const QString& country,
                                                             int provider) const {
-    const int sentProvider = (provider == -1 || provider == -3) ? 2 : provider;
     const TTTWResponse r =
-        TTWCallWebfleet(login, QStringLiteral("geocodeAddress"),
-                        {{QStringLiteral("addrstreet"), TTWRemoveAccents(street)},
-                         {QStringLiteral("addrzip"), zip},
-                         {QStringLiteral("addrcity"), TTWRemoveAccents(city)},
-                         {QStringLiteral("addrcountry"), country},
-                         {QStringLiteral("provider"), QString::number(sentProvider)}});
+        TTWCallWebfleet(login, GeocodeAddressCall(street, zip, city, country, provider));
     return Finish(QStringLiteral("TTWGeocodeAddress"), TTWReadGeocodedAddresses(r, OnTrace));
 }
 

@@ -174,6 +174,16 @@ public:
                                               const QString& driverGroupName);
     static TTWCall ShowVehicleCall(const QString& filter, const QString& objectGroupName);
     static TTWCall UpdateDriverCall(const QString& oldDriverNo, const TTWDriverInput& driver);
+    // Only the parts that are not empty are sent, so an empty description
+    // never wipes the tagged values kept in it, and the driver's other
+    // fields are never written back from a stale copy.
+    static TTWCall UpdateDriverAddressCall(const QString& driverNo, const QString& description,
+                                           const QString& country, const QString& zip,
+                                           const QString& city, const QString& street);
+    // No house number is sent; street and city lose their accents; provider
+    // -1 and -3 are sent as 2.
+    static TTWCall GeocodeAddressCall(const QString& street, const QString& zip,
+                                      const QString& city, const QString& country, int provider);
 
     TTTWObjectLightList TTWShowObjectLight(const TTWLogin& login, const QString& filter,
                                            const QString& objectGroupName) const;
@@ -194,8 +204,6 @@ public:
     TTTWResponse TTWInsertDriver(const TTWLogin& login, const TTWDriverInput& driver) const;
     TTTWResponse TTWUpdateDriver(const TTWLogin& login, const QString& oldDriverNo,
                                  const TTWDriverInput& driver) const;
-    // Only the parts that are not empty are sent, so an empty description
-    // never wipes the tagged values kept in it.
     TTTWResponse TTWUpdateDriverAddress(const TTWLogin& login, const QString& driverNo,
                                         const QString& description, const QString& country,
                                         const QString& zip, const QString& city,
@@ -207,8 +215,6 @@ public:
                                                     const QString& street, const QString& zip,
                                                     const QString& city,
                                                     const QString& country) const;
-    // No house number is sent; street and city lose their accents; provider
-    // -1 and -3 are sent as 2.
     TTTWGeocodedAddressList TTWGeocodeAddress(const TTWLogin& login, const QString& street,
                                               const QString& zip, const QString& city,
                                               const QString& country, int provider) const;

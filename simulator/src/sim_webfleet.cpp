@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <cmath>
@@ -475,9 +476,24 @@ QByteArray Geocode(TCall& c) {
     const TPlace* place = FindPlace(city, zip);
     if (!place)
         return NoData();
-    const QString number = c.Trimmed("addrstreetnumber");
-    const QString street = c.Trimmed("addrstreet");
+    QString number = c.Trimmed("addrstreetnumber");
+    QString street = c.Trimmed("addrstreet");
     const QString country = c.Trimmed("addrcountry");
+    // A whole address typed as the street ("12 rue de la République",
+    // "12 bis, rue ..."): its leading house number is split off, as the
+    // platform's geocoder does.
+    if (number.isEmpty()) {
+        static const QRegularExpression leading(
+            QStringLiteral("^(\\d+(?:\\s*(?:bis|ter|[a-z]))?)\\b\\s*,?\\s+(\\S.*)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const QRegularExpressionMatch m = leading.match(street); m.hasMatch()) {
+            number = m.captured(1);
+            street = m.captured(2);
+        }
+    }
+    // A typed postcode of the town's département (Lyon 69002) is kept.
+    const QString postcode =
+        zip.size() == 5 && zip.left(2) == place->zip.left(2) ? zip : place->zip;
     double lat = place->lat, lon = place->lon;
     if (!street.isEmpty()) {
         // Another street of the town: somewhere within a kilometre of its centre.
@@ -489,10 +505,10 @@ QByteArray Geocode(TCall& c) {
     const TRow row{{"addrnr", number},
                    {"addrstreetnumber", number},
                    {"addrstreet", street.isEmpty() ? place->street : street},
-                   {"addrzip", place->zip},
+                   {"addrzip", postcode},
                    {"addrcity", place->city},
                    {"addrcountry", country.isEmpty() ? QStringLiteral("F") : country},
-                   {"postext", line + QStringLiteral(", ") + place->zip + u' ' + place->city},
+                   {"postext", line + QStringLiteral(", ") + postcode + u' ' + place->city},
                    {"latitude", Micro(lat)},
                    {"longitude", Micro(lon)},
                    {"formatted_latitude", Formatted(lat, 'N', 'S')},
