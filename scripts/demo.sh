@@ -46,6 +46,34 @@ ReleaseNotesUrl=http://127.0.0.1:$port/docs/nouveautes.html
 UserGuideUrl=http://127.0.0.1:$port/docs/aide.html
 SETTINGS
 
+# The demo carrier's depot in Saint-Priest, written into the client's ini
+# only when it has no depot yet: an ini the user already has is never
+# changed otherwise. The ini is read as Windows-1252 unless it starts with a
+# byte-order mark, so the lines are encoded as the file already is (a new
+# file in Windows-1252), with the CR LF the client writes.
+ini="$bin/Tarvelinaro.ini"
+ini_encoding=WINDOWS-1252
+ini_text=""
+ini_readable=1
+if [ -f "$ini" ]; then
+  case "$(head -c 3 "$ini" | od -An -tx1 | tr -d ' \n')" in
+    efbbbf*) ini_encoding=UTF-8 ;;
+    fffe*) ini_encoding=UTF-16LE ;;
+    feff*) ini_encoding=UTF-16BE ;;
+  esac
+  ini_text="$(iconv -f "$ini_encoding" -t UTF-8 "$ini" 2>/dev/null)" || ini_readable=0
+fi
+if [ "$ini_readable" = 0 ]; then
+  echo "demo: $ini could not be decoded, its depot is left as it is" >&2
+elif ! grep -qiE $'^(\xef\xbb\xbf)?[[:space:]]*\\[[[:space:]]*depot[[:space:]]*\\]' <<< "$ini_text"; then
+  {
+    # A blank line first: the file may not end with a line break.
+    if [ -s "$ini" ]; then printf '\r\n'; fi
+    printf '%s\r\n' "[DEPOT]" "AddrNr=12" "AddrStreet=Rue du Dauphiné" "AddrZipCode=69800" \
+      "AddrCity=Saint-Priest" "AddrCountry=FR" "Latitude=45.696100" "Longitude=4.943900"
+  } | iconv -f UTF-8 -t "$ini_encoding" >> "$ini"
+fi
+
 # The embedded browsers: no GPU under a virtual display, and Chromium's
 # sandbox cannot run as root.
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"

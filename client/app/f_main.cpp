@@ -11,6 +11,7 @@
 #include "paths.h"
 #include "u_rms_services.h"
 #include "views/alerts_view.h"
+#include "views/config_alert.h"
 #include "views/drivers_view.h"
 #include "views/msgbox.h"
 #include "views/translate.h"
@@ -222,6 +223,11 @@ void TFrmMain::BuildTabs() {
     connect(vAlerts, &TAlertsView::badgeChanged, this,
             [this](int count) { SetTabBadge(stpAlert, count); });
     connect(vAlerts, &TAlertsView::popupDone, this, &TFrmMain::PostAlertPopupDone);
+    vAlerts->SetConfigAlertHandler([this] {
+        auto* dialog = new TFrmConfigAlert(this, dm);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
     connect(vDrivers, &TDriversView::driverDetailRequested, this, &TFrmMain::ShowDriverDetail);
 
     auto* logLayout = new QVBoxLayout(stpLog);

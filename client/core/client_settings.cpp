@@ -69,3 +69,17 @@ bool SaveDepotAddress(const QString& iniFile, const tarv::TTTWGeocodedAddress& d
          {QStringLiteral("Latitude"), QString::number(d.FdLatitude, 'f', 6)},
          {QStringLiteral("Longitude"), QString::number(d.FdLongitude, 'f', 6)}});
 }
+
+bool SaveDisplayOptions(const QString& iniFile, const TClientOptions& o, bool withMinutes) {
+    auto flag = [](bool b) {
+        return b ? QStringLiteral("1") : QStringLiteral("0");
+    };
+    QList<std::pair<QString, QString>> keys{
+        {QStringLiteral("DisplayDiagram"), flag(o.bDisplaySynoptic)},
+        {QStringLiteral("DisplayFullVehicleName"), flag(o.bDisplayfullVehiName)},
+        {QStringLiteral("AnalyzeCurrentWorkingTime"), flag(o.FbCheckWorkingTimeDuration)}};
+    if (withMinutes)
+        keys.append({QStringLiteral("MaxCurrentWorkingTimeDuration"),
+                     QString::number(o.FiMaxWorkingTimeDuration)});
+    return tarv::IniFile(iniFile).WriteStrings(QStringLiteral("Options"), keys);
+}

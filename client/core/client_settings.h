@@ -31,6 +31,10 @@ TLastLogin ReadLastLogin(const QString& iniFile);
 // Returns false when the file could not be written.
 bool SaveLastLogin(const QString& iniFile, const TLastLogin& login);
 bool SaveDepotAddress(const QString& iniFile, const tarv::TTTWGeocodedAddress& depot);
+// The display options of the drivers list, in one save: DisplayDiagram,
+// DisplayFullVehicleName, AnalyzeCurrentWorkingTime, then
+// MaxCurrentWorkingTimeDuration only `withMinutes`.
+bool SaveDisplayOptions(const QString& iniFile, const TClientOptions& options, bool withMinutes);
 
 // Decimal text with "." whatever the locale; nullopt when not a number.
 std::optional<double> ParseDecimal(const QString& text);

@@ -340,20 +340,6 @@ bool CurrentActivityTooLong(int code, double durationDays, int maxMinutes) {
 
 // ---- Working-time alert configuration ---------------------------------------------------
 
-std::optional<int> RegulationValue(const QString& text, const QString& key) {
-    for (const QString& element : text.split(u';')) {
-        if (element.isEmpty())
-            break;
-        const qsizetype eq = element.indexOf(u'=');
-        if (eq < 0 || element.left(eq).trimmed() != key)
-            continue;
-        bool ok = false;
-        const int v = element.mid(eq + 1).trimmed().toInt(&ok);
-        return ok ? std::optional<int>(v) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 TDrivingLimits DrivingPeriodLimits(const TTWArrayOfWorkingTimesAlertConfig& rules,
                                    const QString& regulation) {
     TDrivingLimits limits;
@@ -365,8 +351,9 @@ TDrivingLimits DrivingPeriodLimits(const TTWArrayOfWorkingTimesAlertConfig& rule
     limits.warning = rule->FiValue1;
     // Only a "CC" written in the account's regulation turns the cell red;
     // without one the alert limit stays unset and only the warning colours.
-    if (const std::optional<int> cc = RegulationValue(regulation, QStringLiteral("CC")))
-        limits.alert = *cc;
+    const TTWWorkingTimeParamsRead read = ReadWorkingTimeParams(regulation);
+    if (read.Has(QStringLiteral("CC")))
+        limits.alert = read.params.maxContinuousDriving;
     return limits;
 }
 

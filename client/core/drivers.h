@@ -140,18 +140,15 @@ bool CurrentActivityTooLong(int code, double durationDays, int maxMinutes);
 
 // ---- Working-time alert configuration -------------------------------------
 
-// The value of `key` in the regulation text "KEY=v;KEY=v;..." (walked in
-// order; an empty element ends it), or none.
-std::optional<int> RegulationValue(const QString& text, const QString& key);
-
 struct TDrivingLimits {
     int warning = INT_MAX;
     int alert = INT_MAX;
     bool operator==(const TDrivingLimits&) const = default;
 };
 // The continuous-driving limits: from the first rule of type 0 when it
-// warns the driver, its value 1 and the regulation's "CC" (the alert limit
-// stays unset when the regulation has no "CC").
+// warns the driver, its value 1 and the "CC" written in the regulation text
+// (read as ReadWorkingTimeParams reads it; the alert limit stays unset when
+// the text gives no "CC", never the parameters' default).
 TDrivingLimits DrivingPeriodLimits(const tarv::TTWArrayOfWorkingTimesAlertConfig& rules,
                                    const QString& regulation);
 

@@ -7,6 +7,7 @@
 #include "data/agent_files.h"
 #include "data/alerts_store.h"
 #include "data/drivers_store.h"
+#include "data/rules_store.h"
 #include "data/units_store.h"
 #include "deployment_settings.h"
 #include "paths.h"
@@ -71,6 +72,9 @@ TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::Program
     Units = new data::TUnitsStore(*this, this);
     Drivers = new data::TDriversStore(*this, this);
     Alerts = new data::TAlertsStore(*this, this);
+    Rules = new data::TRulesStore(*this, this);
+    connect(Rules, &data::TRulesStore::loaded, this,
+            [this](std::shared_ptr<const data::TRulesSnapshot> s) { ApplyRules(s->rules); });
     Refresh.Bind(data::rfLocations, Units);
     Refresh.Bind(data::rfDrivers, Drivers);
     Refresh.Bind(data::rfAlerts, Alerts);
@@ -101,11 +105,28 @@ TdmData::~TdmData() {
     }
 }
 
+void TdmData::ApplyRules(const tarv::TTWArrayOfWorkingTimesAlertConfig& rules) {
+    FWorkingTimesAlertConfig = rules;
+    const drv::TDrivingLimits limits =
+        Account ? drv::DrivingPeriodLimits(FWorkingTimesAlertConfig, Account->FsInfo8)
+                : drv::TDrivingLimits{};
+    FiWorkingTimesAlertConfigDrivingPeriodWarningLimit = limits.warning;
+    FiWorkingTimesAlertConfigDrivingPeriodAlertLimit = limits.alert;
+}
+
+void TdmData::LoadAllWorkingTimesAlertConfig() {
+    Rules->Refresh();
+}
+
 bool TdmData::SaveDepotAddress(const tarv::TTTWGeocodedAddress& depot) {
-    if (!::SaveDepotAddress(tarv::ChangeFileExt(FsProgramFile, ".ini"), depot))
+    if (!::SaveDepotAddress(IniFilePath(), depot))
         return false;
     FDepotAddress = depot;
     return true;
+}
+
+QString TdmData::IniFilePath() const {
+    return tarv::ChangeFileExt(FsProgramFile, ".ini");
 }
 
 void TdmData::InitWebServices() {

@@ -22,6 +22,7 @@
 class QNetworkAccessManager;
 
 namespace data {
+class TRulesStore;
 class TUnitsStore;
 class TDriversStore;
 class TAlertsStore;
@@ -50,6 +51,8 @@ public:
         std::function<void(QObject* sender, const QString& module, const QString& msg)>;
     TTraceEvent FOnTrace;
     void DoTrace(const QString& module, const QString& msg);
+    // Takes a load of the rules: the data module's copy and the limits.
+    void ApplyRules(const tarv::TTWArrayOfWorkingTimesAlertConfig& rules);
 
     // Languages; FsLanguageError is set when the file was unreadable.
     std::unique_ptr<tarv::TLangItemList> FLangItems;
@@ -71,6 +74,8 @@ public:
     tarv::TRMSArrayOfFleetUnit aFleets;
     // The account's working-time rules and the continuous-driving limits
     // (minutes) that colour the "CC" column.
+    // The account's rules as last loaded (Rules), and the continuous-driving
+    // limits derived from them: changed only by a load of the rules store.
     tarv::TTWArrayOfWorkingTimesAlertConfig FWorkingTimesAlertConfig;
     int FiWorkingTimesAlertConfigDrivingPeriodWarningLimit = INT_MAX;
     int FiWorkingTimesAlertConfigDrivingPeriodAlertLimit = INT_MAX;
@@ -89,6 +94,8 @@ public:
     // its keys in one save) and, only once written, makes it the depot.
     // False when the file could not be written.
     bool SaveDepotAddress(const tarv::TTTWGeocodedAddress& depot);
+    // The client ini file: the program file with ".ini".
+    QString IniFilePath() const;
 
     // Sign-in: Login, GetUser, then the account, its fleets and its
     // working-time rules, all on a worker; `done` gets 0 on success, the
@@ -135,6 +142,10 @@ public:
     data::TUnitsStore* Units = nullptr;
     data::TDriversStore* Drivers = nullptr;
     data::TAlertsStore* Alerts = nullptr;
+    // The account's working-time and alert rules (settings dialogs).
+    data::TRulesStore* Rules = nullptr;
+    // Loads the rules again (after the infraction settings close).
+    void LoadAllWorkingTimesAlertConfig();
     // Views not built yet: their refreshes run and load nothing.
     data::TPendingStore Messages, Entretiens, Planning, MapDrivers, Infractions;
 

@@ -1,6 +1,7 @@
 // Sign-in and the connection probe, both on the backend's workers.
 #include "core/drivers.h"
 #include "data/d_data.h"
+#include "data/rules_store.h"
 
 #include <QElapsedTimer>
 
@@ -72,12 +73,10 @@ void TdmData::OpenSession(const QString& login, const QString& password,
                 User = d.user;
                 Account = d.account;
                 aFleets = std::move(d.fleets);
-                FWorkingTimesAlertConfig = std::move(d.alertConfig);
-                const drv::TDrivingLimits limits =
-                    Account ? drv::DrivingPeriodLimits(FWorkingTimesAlertConfig, Account->FsInfo8)
-                            : drv::TDrivingLimits{};
-                FiWorkingTimesAlertConfigDrivingPeriodWarningLimit = limits.warning;
-                FiWorkingTimesAlertConfigDrivingPeriodAlertLimit = limits.alert;
+                if (Account)
+                    Rules->Adopt(Account->FiID, std::move(d.alertConfig));
+                else
+                    ApplyRules({});
                 outcome.status = d.status;
                 if (done)
                     done(outcome);

@@ -149,7 +149,8 @@ void TFEditAddress::InitAddress(const TTTWGeocodedAddress* add) {
         a.FdLatitude = add->FdLatitude;
         a.FdLongitude = add->FdLongitude;
         FAdrGeocoded = a;
-        edAddress->setText(add->FsAddrStreet);
+        // The whole address text: an older depot may keep its number apart.
+        edAddress->setText(addr::StreetText(*add));
         edCP->setText(add->FsAddrZipCode);
         edCity->setText(add->FsAddrCity);
         FillCountries(add->FsAddrCountry);

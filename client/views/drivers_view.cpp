@@ -5,6 +5,7 @@
 #include "data/units_store.h"
 #include "localtime.h"
 #include "views/address_dialog.h"
+#include "views/config_wt.h"
 #include "views/drivers_model.h"
 #include "views/msgbox.h"
 #include "views/stale_label.h"
@@ -145,7 +146,7 @@ void TDriversView::BuildWidgets() {
           btnTdbDriversExportData, btnTdbDriversConfigWT, btnTdbDriversCalcIti})
         actions->addWidget(b);
     for (QPushButton* b : {btnTdbDriversShowFleetWT, btnTdbDriversShowTravelExpenses,
-                           btnTdbDriversExportData, btnTdbDriversConfigWT, btnTdbDriversCalcIti})
+                           btnTdbDriversExportData, btnTdbDriversCalcIti})
         b->setEnabled(false);
     actions->addStretch(1);
     btnLegend = new QToolButton(page);
@@ -218,11 +219,18 @@ void TDriversView::BuildWidgets() {
     connect(btnTdbDriversClearFilter, &QPushButton::clicked, this, [this] { ClearFilter(); });
     connect(btnTdbDriversRefresh, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(btnTdbDriversShowDetailWT, &QPushButton::clicked, this, [this] { RequestDetail(); });
+    connect(btnTdbDriversConfigWT, &QPushButton::clicked, this, [this] { ConfigureWorkingTime(); });
     connect(header, &QHeaderView::sectionClicked, this, [this](int c) { ColumnClick(c); });
     connect(lvTdbDrivers, &QTableView::doubleClicked, this, [this] { RequestDetail(); });
     connect(lvTdbDrivers, &QTableView::activated, this, [this] { RequestDetail(); });
     connect(lvTdbDrivers, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const bool onRow = !SelectedDriverNo().isEmpty();
+        // The entries work on the row under the pointer, which becomes the
+        // selected one; on empty space they are disabled.
+        const QModelIndex at = lvTdbDrivers->indexAt(pos);
+        if (at.isValid())
+            lvTdbDrivers->selectionModel()->setCurrentIndex(
+                at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const bool onRow = at.isValid() && !SelectedDriverNo().isEmpty();
         pitmModifyContractHours->setEnabled(onRow);
         pitmModifyAddDriver->setEnabled(onRow);
         pmDriver->popup(lvTdbDrivers->viewport()->mapToGlobal(pos));
@@ -506,6 +514,14 @@ void TDriversView::DoViewDrivers() {
         dm->DoTrace(QStringLiteral("DoDisplayDrivers"),
                     QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void TDriversView::ConfigureWorkingTime() {
+    auto* dialog = new TFrmConfigWT(page->window(), dm);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The display options may have changed: the list is drawn again.
+    connect(dialog, &QDialog::finished, this, [this] { DoViewDrivers(); });
+    dialog->open();
 }
 
 void TDriversView::ColumnClick(int column) {

@@ -60,6 +60,9 @@ public:
     // The rows the list shows, in their order (filtered and sorted).
     QStringList ShownDriverNos() const;
     void ModifyContractHours();
+    // "Configurer": the working-time settings, the list drawn again when
+    // they close.
+    void ConfigureWorkingTime();
 
     QString SelectedDriverNo() const;
     void SelectDriver(const QString& driverNo);

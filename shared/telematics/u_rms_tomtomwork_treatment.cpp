@@ -139,18 +139,33 @@ bool TTWWorkingTimeParams::SetValue(const QString& key, int value) {
 }
 
 TTWWorkingTimeParams ParseWorkingTimeParams(const QString& text) {
-    TTWWorkingTimeParams params;
+    return ReadWorkingTimeParams(text).params;
+}
+
+bool TTWWorkingTimeParamsRead::Has(const QString& key) const {
+    const ParamKey* k = FindKey(key);
+    return k && keys.contains(QLatin1String(k->key));
+}
+
+TTWWorkingTimeParamsRead ReadWorkingTimeParams(const QString& text) {
+    TTWWorkingTimeParamsRead read;
     for (const QString& element : text.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype eq = element.indexOf(u'=');
         if (eq <= 0)
+            continue;
+        const ParamKey* k = FindKey(element.left(eq));
+        if (!k)
             continue;
         bool ok = false;
         const int value = element.mid(eq + 1).trimmed().toInt(&ok);
         if (!ok || value < 0)
             continue;
-        params.SetValue(element.left(eq), value);
+        read.params.*(k->field) = value;
+        const QString key = QLatin1String(k->key);
+        if (!read.keys.contains(key))
+            read.keys.append(key);
     }
-    return params;
+    return read;
 }
 
 QString FormatWorkingTimeParams(const TTWWorkingTimeParams& params) {

@@ -5,6 +5,7 @@
 // working-time regulation parameters of an account.
 
 #include <QString>
+#include <QStringList>
 
 namespace tarv {
 
@@ -72,6 +73,16 @@ struct TTWWorkingTimeParams {
 // unknown keys and elements that are not KEY=whole number (negative values
 // included) are skipped, so a damaged text still gives usable parameters.
 TTWWorkingTimeParams ParseWorkingTimeParams(const QString& text);
+// The same reading, with the keys the text itself gave a usable value (in
+// the spelling of the fields above, "CC"; a key written twice once): a
+// caller can tell a value chosen for the account from a default.
+struct TTWWorkingTimeParamsRead {
+    TTWWorkingTimeParams params;
+    QStringList keys;
+    // True when the text gave `key` (case-insensitive).
+    bool Has(const QString& key) const;
+};
+TTWWorkingTimeParamsRead ReadWorkingTimeParams(const QString& text);
 // Writes every parameter as "KEY=value;" in the order of the fields (CH only
 // when set); ParseWorkingTimeParams reads it back unchanged.
 QString FormatWorkingTimeParams(const TTWWorkingTimeParams& params);

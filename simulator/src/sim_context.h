@@ -18,6 +18,13 @@ struct TFaults {
     // Only calls of this operation answer a SOAP fault (empty: none). Read
     // and written by the serving loop alone.
     QString faultOperation;
+    // Calls of this operation answer a SOAP fault from the failFrom-th one
+    // on, counted from the moment the switch was set (empty: none): what
+    // works at first and breaks part-way, such as the second of two saves.
+    // Serving loop alone, as faultOperation.
+    QString failOperation;
+    int failFrom = 1;
+    int failCalls = 0;
 };
 
 struct TSimContext {

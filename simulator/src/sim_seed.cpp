@@ -117,6 +117,9 @@ void SeedDemoAccount(SimStore& store) {
     // values; the drivers list reads its continuous-driving alert limit
     // from "CC".
     acc.FsInfo8 = tarv::FormatWorkingTimeParams(tarv::TTWWorkingTimeParams());
+    // Travel expenses: the defaults but for the meal allowance, which the
+    // carrier's agreement puts above the scale.
+    acc.FsInfo9 = QStringLiteral("T_IR=13.50;");
     store.InsertJson(QStringLiteral("accounts"), {{"id", acc.FiID}, {"name", acc.FsName}},
                      tarv::ToJson(acc));
 
@@ -307,6 +310,7 @@ void SeedDemoAccount(SimStore& store) {
     SeedMessagesAndAlerts(store, drivers, now, rnd.Next());
     SeedPlanning(store, today);
     SeedAlertRules(store);
+    SeedNeighbourAccount(store);
     SeedActivities(store, drivers, places, today);
     SeedAlertsOnInfractions(store, drivers, now);
 

@@ -9,10 +9,12 @@ class SimStore;
 // positions, maintenance data, messages, alerts, missions, alert rules and
 // five weeks of tachograph activities up to now. The same seed gives the
 // same fleet; dates follow the current day so the demo is always fresh.
+// A second account, "TRANSPORTS VERCORS", holds one rule of its own.
 void SeedDemoAccount(SimStore& store);
 
 // Demo identity, shared with the WEBFLEET stand-in and the tests.
 inline constexpr int kDemoAccountId = 1;
+inline constexpr int kNeighbourAccountId = 2;
 inline constexpr const char* kDemoWebfleetAccount = "transdelmas";
 inline constexpr const char* kDemoLogin = "demo";
 inline constexpr const char* kDemoPassword = "demo";

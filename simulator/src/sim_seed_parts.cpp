@@ -203,6 +203,47 @@ void SeedAlertRules(SimStore& store) {
         c.FiValue4 = r.v4;
         store.SaveWtConfig(c);
     }
+
+    // Entering a referenced sector: active (warns the driver), alarm level
+    // 1 of 0..2 ("Alarme 2"), and the driver is sent the message in value
+    // text 1, its lines joined by "<br>" as the terminals show them.
+    TTWWorkingTimesAlertConfig sector;
+    sector.FiID = SimStore::kNewRule;
+    sector.FiAccountId = kDemoAccountId;
+    sector.FiType = 17;
+    sector.FsDesc = QStringLiteral("Entrée de secteur");
+    sector.FbPushWarningToDriver = true;
+    sector.FbPushWarningToDb = true;
+    sector.FbPushAlertToDb = true;
+    sector.FbPushAlertToDriver = true;
+    sector.FiValue1 = 1;
+    sector.FsValue1 = QStringLiteral("Entrée dans un secteur référencé.<br>"
+                                     "Merci de signaler votre arrivée.");
+    store.SaveWtConfig(sector);
+}
+
+void SeedNeighbourAccount(SimStore& store) {
+    TRMSAccountData acc;
+    acc.FiID = kNeighbourAccountId;
+    acc.FsName = QStringLiteral("TRANSPORTS VERCORS");
+    acc.FsTitle = QStringLiteral("Transports du Vercors");
+    acc.FsEMail = QStringLiteral("exploitation@transports-vercors.example");
+    acc.FsInfo4 = QStringLiteral("vercorsfret");
+    acc.FsInfo5 = QStringLiteral("api-vercors");
+    acc.FsInfo6 = QStringLiteral("Vercors-Fret-2026");
+    store.InsertJson(QStringLiteral("accounts"), {{"id", acc.FiID}, {"name", acc.FsName}},
+                     tarv::ToJson(acc));
+    TTWWorkingTimesAlertConfig c;
+    c.FiID = SimStore::kNewRule;
+    c.FiAccountId = kNeighbourAccountId;
+    c.FiType = 0;
+    c.FsDesc = QStringLiteral("Conduite continue");
+    c.FbPushWarningToDriver = true;
+    c.FbPushWarningToDb = true;
+    c.FbPushAlertToDb = true;
+    c.FiValue1 = 250;
+    c.FiValue2 = 270;
+    store.SaveWtConfig(c);
 }
 
 namespace {

@@ -30,6 +30,9 @@ void SeedMessagesAndAlerts(SimStore& store, const std::vector<TDriverSeed>& driv
                            quint64 seed);
 void SeedPlanning(SimStore& store, double today);
 void SeedAlertRules(SimStore& store);
+// A second account on the same backend, with no user and nothing but one
+// rule: what the demo account must never reach.
+void SeedNeighbourAccount(SimStore& store);
 void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
                     const std::vector<TPlace>& places, double today);
 // Alerts on the day of a working-time infraction, found by the rules engine

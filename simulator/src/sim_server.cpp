@@ -38,8 +38,12 @@ int SendText(struct soap* soap, int status, const QByteArray& body) {
 }
 
 // GET /admin?delay=<ms>&fault=0|1&refuse=0|1&control=0|1&faultop=<operation>
-// sets the fault switches of the running simulator and answers their state
-// (faultop= with no name ends the fault of one operation).
+// &fail=<operation>&from=<n> sets the fault switches of the running
+// simulator and answers their state. faultop= faults every call of one
+// operation; fail= faults the calls of one operation from the n-th on,
+// counted from this request (from=1, the default, fails at once; n must be
+// a whole number from 1, or nothing is changed and the answer is 400). An
+// empty name ends either switch.
 int HandleGet(struct soap* soap) {
     const QString path = QString::fromUtf8(soap->path);
     const qsizetype q = path.indexOf(u'?');
@@ -58,6 +62,12 @@ int HandleGet(struct soap* soap) {
     }
     if (route == QLatin1String("/admin")) {
         TFaults& f = Sim().faults;
+        bool fromOk = true;
+        const int failFrom = query.hasQueryItem(QStringLiteral("from"))
+                                 ? query.queryItemValue(QStringLiteral("from")).toInt(&fromOk)
+                                 : 1;
+        if (!fromOk || failFrom < 1)
+            return SendText(soap, 400, "from: a call number from 1 on\n");
         auto flag = [&](const char* key, std::atomic<bool>& target) {
             if (query.hasQueryItem(QString::fromLatin1(key)))
                 target = query.queryItemValue(QString::fromLatin1(key)) == QLatin1String("1");
@@ -69,13 +79,22 @@ int HandleGet(struct soap* soap) {
         flag("control", f.controlDown);
         if (query.hasQueryItem(QStringLiteral("faultop")))
             f.faultOperation = query.queryItemValue(QStringLiteral("faultop"));
-        const QByteArray state = QStringLiteral("delay=%1 fault=%2 refuse=%3 control=%4\n")
-                                     .arg(f.delayMs.load())
-                                     .arg(int(f.soapFault.load()))
-                                     .arg(int(f.refuseLogin.load()))
-                                     .arg(int(f.controlDown.load()))
-                                     .toUtf8();
-        return SendText(soap, 200, state);
+        if (query.hasQueryItem(QStringLiteral("fail"))) {
+            f.failOperation = query.queryItemValue(QStringLiteral("fail"));
+            f.failFrom = failFrom;
+            f.failCalls = 0;
+        }
+        QString state = QStringLiteral("delay=%1 fault=%2 refuse=%3 control=%4")
+                            .arg(f.delayMs.load())
+                            .arg(int(f.soapFault.load()))
+                            .arg(int(f.refuseLogin.load()))
+                            .arg(int(f.controlDown.load()));
+        if (!f.failOperation.isEmpty())
+            state += QStringLiteral(" fail=%1 from=%2 calls=%3")
+                         .arg(f.failOperation)
+                         .arg(f.failFrom)
+                         .arg(f.failCalls);
+        return SendText(soap, 200, (state + u'\n').toUtf8());
     }
     // GET /extern?account=..&action=..: the telematics platform's interface.
     if (route == QLatin1String("/extern"))
@@ -90,13 +109,28 @@ int HandleGet(struct soap* soap) {
 // The call names its operation at the end of its SOAPAction: after the '#'
 // for the backend ("urn:...#Operation"), after the last '/' for the map
 // service and the gateway ("http://tempuri.org/Operation").
-bool FaultedOperation(const struct soap* soap) {
-    const QString& op = Sim().faults.faultOperation;
-    if (op.isEmpty() || !soap->action)
-        return false;
+QString OperationOf(const struct soap* soap) {
+    if (!soap->action)
+        return QString();
     const QString action = QString::fromUtf8(soap->action);
     const qsizetype cut = std::max(action.lastIndexOf(u'#'), action.lastIndexOf(u'/'));
-    return action.mid(cut + 1) == op;
+    return action.mid(cut + 1);
+}
+
+bool FaultedOperation(const QString& operation) {
+    const QString& op = Sim().faults.faultOperation;
+    return !op.isEmpty() && operation == op;
+}
+
+// Counts the call when it is one of the operation that fails part-way: every
+// call counts, even one another switch faults already, so that "from the
+// n-th call" keeps meaning what the caller sent.
+bool FailingFromHere(const QString& operation) {
+    TFaults& f = Sim().faults;
+    if (f.failOperation.isEmpty() || operation != f.failOperation)
+        return false;
+    ++f.failCalls;
+    return f.failCalls >= f.failFrom;
 }
 
 // soap_begin_serve, with the contract chosen between the HTTP header and the
@@ -168,9 +202,12 @@ int Serve(int port, void (*onListening)(int port)) {
             if (delay > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             const bool control = strstr(soap->path, "IRMSCONTROL") != nullptr;
+            const QString operation = OperationOf(soap);
+            const bool failing = !control && FailingFromHere(operation);
             if (control && Sim().faults.controlDown) {
                 // Down: the connection closes without an answer.
-            } else if (!control && (Sim().faults.soapFault || FaultedOperation(soap))) {
+            } else if (!control &&
+                       (Sim().faults.soapFault || FaultedOperation(operation) || failing)) {
                 soap_receiver_fault(soap, "Erreur interne du serveur (simulée)", nullptr);
                 soap_send_fault(soap);
             } else if (forGateway ? gateway.Dispatch(soap) != SOAP_OK

@@ -198,8 +198,7 @@ int SetAccount(uconst__TRMSSession* Session, uacc__TRMSAccountData* value, int& 
 
 // IRMSUNIT
 TARV_SIM_SERVICE(IRMSUNIT)
-int GetFleetUnitsFromAccount(uconst__TRMSSession* Session,
-                             enc_TRMSArrayOfFleetUnit*& r) override {
+int GetFleetUnitsFromAccount(uconst__TRMSSession* Session, enc_TRMSArrayOfFleetUnit*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -245,8 +244,7 @@ int GetProfilesSendingMission(uconst__TRMSSession* Session,
     r = tarv::ToWire(soap, Sim().store.Profiles(c->accountId));
     return SOAP_OK;
 }
-int GetOperationTypesEx(uconst__TRMSSession* Session,
-                        enc_TRMSArrayOfOperationType*& r) override {
+int GetOperationTypesEx(uconst__TRMSSession* Session, enc_TRMSArrayOfOperationType*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -444,8 +442,7 @@ int TTWGetWorkingTimesAlertsSA(uconst__TRMSSession* Session, int AccountID,
 }
 int GetMessagesFromUnitsEx(uconst__TRMSSession* Session, enc_TRMSArrayOfId* ids, double dtFrom,
                            double dtTo, int iNbMaxMsg, double dtLastModif,
-                           enc_TRMSArrayOfId* StatusIds,
-                           enc_TRMSArrayOfMessages*& r) override {
+                           enc_TRMSArrayOfId* StatusIds, enc_TRMSArrayOfMessages*& r) override {
     const auto c = Resolve(Session);
     if (!c)
         return InvalidSession(soap);
@@ -632,11 +629,17 @@ int AcqAlert(uconst__TRMSSession* Session, int AlertId, int& r) override {
             : 1;
     return SOAP_OK;
 }
+// The two rule operations carry no session: the account is the one named
+// by the call (the record's for a save), and a save reaches that account's
+// rules only.
 int TTWGetWorkingTimesAlertConfig(int AccountID, bool bOnlyActiveOnes,
                                   enc_TTWArrayOfWorkingTimesAlertConfig*& r) override {
     r = tarv::ToWire(soap, Sim().store.WtConfigs(AccountID, bOnlyActiveOnes));
     return SOAP_OK;
 }
+// The answer is a status, as for the other saves: 0 stored, 1 refused (no
+// record, an unknown account, an identifier that is neither -1 nor one of
+// the account's rules). A rule added gets its identifier from the next read.
 int TTWSetWorkingTimesAlertConfig(utw__TTWWorkingTimesAlertConfig* value, int& r) override {
     if (!value || !Sim().store.Account(value->iAccountId)) {
         r = 1;

@@ -412,29 +412,38 @@ TTWArrayOfWorkingTimesAlertConfig SimStore::WtConfigs(int accountId, bool onlyAc
 }
 
 int SimStore::SaveWtConfig(TTWWorkingTimesAlertConfig c) {
-    if (c.FiID > 0) {
+    if (c.FiID != kNewRule) {
+        // The account is part of the condition: an identifier of another
+        // account's rule changes nothing, whatever the record says.
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral(
-            "UPDATE wt_config SET account_id = ?, type = ?, active = ?, data = ? WHERE id = ?"));
-        q.addBindValue(c.FiAccountId);
+        q.prepare(QStringLiteral("UPDATE wt_config SET type = ?, active = ?, data = ? "
+                                 "WHERE id = ? AND account_id = ?"));
         q.addBindValue(c.FiType);
         q.addBindValue(c.FbPushWarningToDriver ? 1 : 0);
         q.addBindValue(JsonText(ToJson(c)));
         q.addBindValue(c.FiID);
-        if (q.exec() && q.numRowsAffected() == 1)
-            return c.FiID;
+        q.addBindValue(c.FiAccountId);
+        return q.exec() && q.numRowsAffected() == 1 ? c.FiID : 0;
     }
+    // The record keeps its own identifier: known once the row exists.
     const int id = InsertJson(QStringLiteral("wt_config"),
                               {{"account_id", c.FiAccountId},
                                {"type", c.FiType},
                                {"active", c.FbPushWarningToDriver ? 1 : 0}},
                               QJsonObject());
+    if (id <= 0)
+        return 0;
     c.FiID = id;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE wt_config SET data = ? WHERE id = ?"));
     q.addBindValue(JsonText(ToJson(c)));
     q.addBindValue(id);
-    q.exec();
+    if (!q.exec() || q.numRowsAffected() != 1) {
+        q.prepare(QStringLiteral("DELETE FROM wt_config WHERE id = ?"));
+        q.addBindValue(id);
+        q.exec();
+        return 0;
+    }
     return id;
 }
 

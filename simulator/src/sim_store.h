@@ -84,7 +84,14 @@ public:
     // address; its id, or 0 when the account has no vehicle.
     int RaisePtiAlert(int accountId, double nowUtc);
 
+    // An account's working-time and alert rules, oldest first; active ones
+    // are those that warn the driver.
     TTWArrayOfWorkingTimesAlertConfig WtConfigs(int accountId, bool onlyActive);
+    // Stores a rule of `c.FiAccountId` whole, every field as given: with the
+    // identifier kNewRule a new rule, otherwise that account's rule with
+    // this identifier. The rule's identifier, or 0 when the identifier is
+    // none of the account's rules (nothing is written then).
+    static constexpr int kNewRule = -1;
     int SaveWtConfig(TTWWorkingTimesAlertConfig c);
 
     TRMSArrayOfOperation Operations(int accountId, double from, double to, int unitId);

@@ -314,8 +314,8 @@ private slots:
         QTest::newRow("rule and CC") << true << true << "P1=45;CC=260;TC=360" << 240 << 260;
         // Without a "CC" only the warning limit applies: the cell can turn
         // yellow, never red.
-        QTest::newRow("CC after an empty element is not read")
-            << true << true << "P1=45;;CC=200" << 240 << INT_MAX;
+        QTest::newRow("CC after an empty element is read")
+            << true << true << "P1=45;;CC=200" << 240 << 200;
         QTest::newRow("regulation without CC") << true << true << "P1=45;TC=360" << 240 << INT_MAX;
         QTest::newRow("no regulation text") << true << true << "" << 240 << INT_MAX;
         QTest::newRow("rule that does not alert")

@@ -1,9 +1,12 @@
 #include "core/client_settings.h"
 #include "inifile.h"
+#include "support/write_faults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 void WriteBytes(const QString& path, const QByteArray& bytes) {
@@ -25,6 +28,8 @@ private slots:
     void readsLikeProfileRoutines();
     void writeKeepsOtherLines();
     void writeIntoMissingFolderFailsWithoutThrowing();
+    void writeStringsAllOrNothing_data();
+    void writeStringsAllOrNothing();
     void optionsDefaultsAndFallbacks_data();
     void optionsDefaultsAndFallbacks();
     void depotFallsBackToNoPosition_data();
@@ -115,6 +120,47 @@ void Tst_IniFile::writeIntoMissingFolderFailsWithoutThrowing() {
     tarv::IniFile ini(dir.filePath("missing/t.ini"));
     QVERIFY(!ini.WriteString("GUI", "LastAccount", "x"));
     QVERIFY(!ini.readFailed());
+}
+
+void Tst_IniFile::writeStringsAllOrNothing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("written") << "";
+    QTest::newRow("read-only folder") << "read-only";
+    // Room for the file as it is: a first key that shortens it would fit
+    // alone, the whole batch does not.
+    QTest::newRow("no room for the batch") << "size cap";
+}
+
+void Tst_IniFile::writeStringsAllOrNothing() {
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.ini");
+    const QByteArray before = "[DEPOT]\nAddrCity=Grenoble\nNote=garde\n[GUI]\nLastAccount=x\n";
+    WriteBytes(path, before);
+    const QList<std::pair<QString, QString>> batch{
+        {"ADDRCITY", "Lyon"}, {"AddrZipCode", "69002"}, {"Latitude", "45.750000"}};
+    bool written = false;
+    {
+        std::optional<ReadOnlyFolder> readOnly;
+        std::optional<FileSizeCap> cap;
+        if (fault == "read-only") {
+            readOnly.emplace(dir.path());
+            QVERIFY(readOnly->active());
+        } else if (fault == "size cap") {
+            cap.emplace(rlim_t(before.size()));
+            QVERIFY(cap->active());
+        }
+        written = tarv::IniFile(path).WriteStrings("DEPOT", batch);
+    }
+    if (fault.isEmpty()) {
+        QVERIFY(written);
+        QCOMPARE(QString::fromUtf8(ReadBytes(path)),
+                 QString("[DEPOT]\nAddrCity=Lyon\nNote=garde\nAddrZipCode=69002\n"
+                         "Latitude=45.750000\n[GUI]\nLastAccount=x\n"));
+    } else {
+        QVERIFY(!written);
+        QCOMPARE(ReadBytes(path), before);
+    }
 }
 
 void Tst_IniFile::optionsDefaultsAndFallbacks_data() {

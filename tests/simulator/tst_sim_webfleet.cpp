@@ -662,6 +662,45 @@ private slots:
         QVERIFY2(std::abs(gotLat - lat) < 0.01 && std::abs(gotLon - lon) < 0.01, a.raw.constData());
     }
 
+    // A whole address typed as the street, as the address dialog sends it:
+    // the leading house number comes back apart; a postcode of the town's
+    // own département is kept, another one gives the town's.
+    void geocodeTypedAddress_data() {
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("nr");
+        QTest::addColumn<QString>("streetBack");
+        QTest::addColumn<QString>("zipBack");
+        Row("number and street",
+            {"12 rue de la République", "69002", "12", "rue de la République", "69002"});
+        Row("number with bis and a comma",
+            {"12 bis, rue de la République", "69002", "12 bis", "rue de la République", "69002"});
+        Row("no number", {"rue de la République", "69002", "", "rue de la République", "69002"});
+        Row("postcode of another département",
+            {"12 rue de la République", "38000", "12", "rue de la République", "69007"});
+    }
+    void geocodeTypedAddress() {
+        QFETCH(QString, street);
+        QFETCH(QString, zip);
+        QFETCH(QString, nr);
+        QFETCH(QString, streetBack);
+        QFETCH(QString, zipBack);
+        const TAnswer a =
+            Call(QStringLiteral("geocodeAddress"),
+                 QStringLiteral("&addrstreet=") + Enc(street) + QStringLiteral("&addrzip=") + zip +
+                     QStringLiteral("&addrcity=Lyon&addrcountry=FR&provider=2"));
+        QCOMPARE(a.status, QStringLiteral("0"));
+        QCOMPARE(a.rows.size(), 1);
+        QCOMPARE(a.Cell(0, QStringLiteral("addrnr")), nr);
+        QCOMPARE(a.Cell(0, QStringLiteral("addrstreet")), streetBack);
+        QCOMPARE(a.Cell(0, QStringLiteral("addrzip")), zipBack);
+        QCOMPARE(a.Cell(0, QStringLiteral("addrcity")), QStringLiteral("Lyon"));
+        QCOMPARE(a.Cell(0, QStringLiteral("addrcountry")), QStringLiteral("FR"));
+        QCOMPARE(a.Cell(0, QStringLiteral("postext")), (nr + u' ' + streetBack).trimmed() +
+                                                           QStringLiteral(", ") + zipBack +
+                                                           QStringLiteral(" Lyon"));
+    }
+
     // Values come percent-decoded; "+" stays a plus sign.
     void queryDecoding_data() {
         QTest::addColumn<QString>("sent");

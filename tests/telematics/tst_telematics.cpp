@@ -77,6 +77,7 @@ private slots:
     void activityCodes();
     void workingTimeParams_data();
     void workingTimeParams();
+    void workingTimeParamsPresent();
     void settings();
     void scrubSecrets_data();
     void scrubSecrets();
@@ -524,6 +525,20 @@ void Tst_telematics::workingTimeParams() {
     QTEST(params.Value(key), "value");
     // What is written reads back the same.
     QCOMPARE(ParseWorkingTimeParams(FormatWorkingTimeParams(params)), params);
+}
+
+// A key written with its default value is still the account's own choice;
+// a default the text does not give is not.
+void Tst_telematics::workingTimeParamsPresent() {
+    const TTWWorkingTimeParamsRead none = ReadWorkingTimeParams("P1=45;CC=4h30");
+    QCOMPARE(none.params.maxContinuousDriving, 270);
+    QVERIFY(!none.Has("CC"));
+    QVERIFY(none.Has("p1"));
+    const TTWWorkingTimeParamsRead written = ReadWorkingTimeParams("P1=45;; cc = 270;CC=270");
+    QCOMPARE(written.params, ParseWorkingTimeParams("P1=45;CC=270"));
+    QVERIFY(written.Has("CC"));
+    QCOMPARE(written.keys, QStringList({"P1", "CC"}));
+    QVERIFY(!written.Has("ZZ"));
 }
 
 // --- Client ----------------------------------------------------------------
