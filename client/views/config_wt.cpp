@@ -272,9 +272,8 @@ void TFrmConfigWT::TakeRules(const data::TRulesSnapshot& s, bool fillPanels) {
         edEmailDay->setText(day.addresses);
         cbMonthReport->setChecked(month.active);
         edEmailMonth->setText(month.addresses);
-        ShowDisplayOptions();
-        ShowDepot();
-        ShowAllowances();
+        // The display options and the depot are not rules: what the user
+        // changed there while the rules loaded stays.
     }
     SetRulesReady(true, QString());
 }
