@@ -12,6 +12,7 @@
 // - a geocoded address is such a position;
 // - a reverse-geocoding answer with a non-zero error code gives no address
 //   and tells its code; one with a zero code tells nothing.
+#include "fuzz_feed.h"
 #include "fuzz_gateway_answers.h"
 #include "gateway_answers.h"
 #include "u_rms_answer.h"
@@ -31,30 +32,10 @@ using fuzzgw::Answer;
 
 namespace {
 
-struct Input {
-    const char* data;
-    size_t size;
-    size_t at = 0;
-    size_t piece = 0; // 0: as much as asked
-};
-
-size_t Receive(struct soap* soap, char* buf, size_t len) {
-    Input& in = *static_cast<Input*>(soap->user);
-    size_t n = std::min(len, in.size - in.at);
-    if (in.piece)
-        n = std::min(n, in.piece);
-    std::memcpy(buf, in.data + in.at, n);
-    in.at += n;
-    return n;
-}
-
-// TARV_FUZZ_VERBOSE=1 prints what became of each answer (to check a seed).
-const bool g_verbose = std::getenv("TARV_FUZZ_VERBOSE") != nullptr;
-
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using fuzzfeed::Fail;
+using fuzzfeed::g_verbose;
+using fuzzfeed::Input;
+using fuzzfeed::Receive;
 
 bool OnEarth(const gw::TGeoPoint& p) {
     return std::isfinite(p.lat) && std::isfinite(p.lon) && std::fabs(p.lat) <= 90 &&

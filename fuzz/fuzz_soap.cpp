@@ -7,6 +7,7 @@
 // function, the fault check, the resolution of attachments named by
 // Content-Location, then the conversion into the domain records, and the
 // records the agent passes on are packed as it packs them.
+#include "fuzz_feed.h"
 #include "fuzz_soap_answers.h"
 #include "u_convert_data_type.h"
 #include "u_rms_answer.h"
@@ -37,30 +38,10 @@ using fuzzsoap::Answer;
 
 namespace {
 
-struct Input {
-    const char* data;
-    size_t size;
-    size_t at = 0;
-    size_t piece = 0; // 0: as much as asked
-};
-
-size_t Receive(struct soap* soap, char* buf, size_t len) {
-    Input& in = *static_cast<Input*>(soap->user);
-    size_t n = std::min(len, in.size - in.at);
-    if (in.piece)
-        n = std::min(n, in.piece);
-    std::memcpy(buf, in.data + in.at, n);
-    in.at += n;
-    return n;
-}
-
-// TARV_FUZZ_VERBOSE=1 prints what became of each answer (to check a seed).
-const bool g_verbose = std::getenv("TARV_FUZZ_VERBOSE") != nullptr;
-
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using fuzzfeed::Fail;
+using fuzzfeed::g_verbose;
+using fuzzfeed::Input;
+using fuzzfeed::Receive;
 
 template <class D>
 concept Packed = requires {

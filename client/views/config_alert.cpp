@@ -19,12 +19,6 @@ using namespace tarv;
 
 namespace {
 
-QCheckBox* Check(QWidget* parent, const char* name, const QString& text) {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
 QString RuleName(int type) {
     switch (type) {
     case rules::kNavigation:
@@ -38,21 +32,9 @@ QString RuleName(int type) {
 
 } // namespace
 
-TFrmConfigAlert::TFrmConfigAlert(QWidget* parent, TdmData* dm_)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      dm(dm_) {
-    setObjectName(QStringLiteral("FrmConfigAlert"));
-    setWindowTitle(QStringLiteral("Configuration des alertes"));
-    auto* heading = new QLabel(QStringLiteral("Configurez les alertes."), this);
-    heading->setObjectName(QStringLiteral("labHeading"));
-    QFont f = heading->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    heading->setFont(f);
-    labRulesState = new QLabel(this);
-    labRulesState->setObjectName(QStringLiteral("labRulesState"));
-    labRulesState->setWordWrap(true);
+TFrmConfigAlert::TFrmConfigAlert(QWidget* parent, TdmData* dm)
+    : TRulesDialog(parent, dm, "FrmConfigAlert", QStringLiteral("Configuration des alertes")) {
+    QLabel* heading = Heading(QStringLiteral("Configurez les alertes."));
 
     // Navigation
     auto* nav = new QGroupBox(this);
@@ -140,16 +122,7 @@ TFrmConfigAlert::TFrmConfigAlert(QWidget* parent, TdmData* dm_)
     sectorLayout->addLayout(counterRow);
     sectorLayout->addWidget(memSectorEntryMsg);
 
-    btnSave = new QPushButton(QStringLiteral("Sauvegarder"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(QStringLiteral("Fermer"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
+    QHBoxLayout* buttons = ButtonRow();
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(heading);
@@ -160,26 +133,7 @@ TFrmConfigAlert::TFrmConfigAlert(QWidget* parent, TdmData* dm_)
     main->addLayout(buttons);
     UpdateCounter();
 
-    SetRulesReady(false, QStringLiteral("Chargement…"));
-    if (dm && dm->Rules) {
-        connect(dm->Rules, &data::TRulesStore::loaded, this,
-                [this](std::shared_ptr<const data::TRulesSnapshot> s) {
-                    TakeRules(*s, !m_keepInput);
-                    m_keepInput = false;
-                });
-        connect(dm->Rules, &data::TStore::failed, this, [this](const QString& why) {
-            if (!m_rulesReady)
-                SetRulesReady(
-                    false, QStringLiteral("Les règles du compte n'ont pas pu être lues : ") + why);
-        });
-        if (!dm->Rules->Refresh() && !dm->Rules->IsLoading()) {
-            if (const auto s = dm->Rules->Snapshot())
-                TakeRules(*s, true);
-            else
-                SetRulesReady(false, QStringLiteral("Aucune session ouverte : les règles du compte "
-                                                    "ne peuvent pas être lues."));
-        }
-    }
+    FollowRules();
 }
 
 int TFrmConfigAlert::RuleId(int type) const {
@@ -205,13 +159,9 @@ void TFrmConfigAlert::UpdateCounter() {
         n > rules::kMaxSectorMessage ? QStringLiteral("color: #c00000;") : QString());
 }
 
-void TFrmConfigAlert::SetRulesReady(bool ready, const QString& state) {
-    m_rulesReady = ready;
-    labRulesState->setText(state);
-    labRulesState->setVisible(!state.isEmpty());
+void TFrmConfigAlert::EnableRuleControls(bool ready) {
     for (QWidget* w : findChildren<QGroupBox*>())
         w->setEnabled(ready);
-    btnSave->setEnabled(ready && !m_saving);
 }
 
 void TFrmConfigAlert::TakeRules(const data::TRulesSnapshot& s, bool fillPanels) {
@@ -233,11 +183,10 @@ void TFrmConfigAlert::TakeRules(const data::TRulesSnapshot& s, bool fillPanels) 
         cbSectorEntrySendMsg->setChecked(sector.sendMessage);
         memSectorEntryMsg->setPlainText(sector.message);
     }
-    SetRulesReady(true, QString());
 }
 
 void TFrmConfigAlert::btnSaveClick() {
-    if (!dm || !m_rulesReady || m_saving)
+    if (!CanSave())
         return;
     const QString message = memSectorEntryMsg->toPlainText();
     if (rules::StoredMessageLength(message) > rules::kMaxSectorMessage) {
@@ -264,24 +213,5 @@ void TFrmConfigAlert::btnSaveClick() {
     rules::ApplyStopPanel(s, stop);
     TTWWorkingTimesAlertConfig e = rules::RuleToStore(m_sector, rules::kSectorEntry, accountId);
     rules::ApplySectorPanel(e, sector);
-    m_saving = true;
-    btnSave->setEnabled(false);
-    setCursor(Qt::BusyCursor);
-    dm->Rules->Save({n, s, e}, this, [this](const data::TRulesSaveOutcome& outcome) {
-        m_saving = false;
-        unsetCursor();
-        btnSave->setEnabled(m_rulesReady);
-        if (outcome.ok())
-            return; // the store loads again: the dialog shows what is stored
-        m_keepInput = !outcome.savedTypes.isEmpty();
-        QStringList lines;
-        for (const auto& [type, why] : outcome.failed)
-            lines.append(RuleName(type) + QStringLiteral(" : ") + why);
-        QStringList saved;
-        for (int type : outcome.savedTypes)
-            saved.append(RuleName(type));
-        if (!saved.isEmpty())
-            lines.prepend(QStringLiteral("Enregistrées : ") + saved.join(QStringLiteral(", ")));
-        ErrorBox(QStringLiteral("Certaines règles n'ont pas été enregistrées."), lines.join(u'\n'));
-    });
+    SaveRules({n, s, e}, RuleName);
 }

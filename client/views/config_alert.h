@@ -5,9 +5,7 @@
 // the account, on the backend. Opened with open(); nothing here waits.
 
 #include "core/alert_rules.h"
-#include "data/rules_store.h"
-
-#include <QDialog>
+#include "views/rules_dialog.h"
 
 #include <array>
 #include <optional>
@@ -21,12 +19,11 @@ class QPushButton;
 class QTimeEdit;
 class TdmData;
 
-class TFrmConfigAlert : public QDialog {
+class TFrmConfigAlert : public TRulesDialog {
     Q_OBJECT
 public:
     TFrmConfigAlert(QWidget* parent, TdmData* dm);
 
-    QLabel* labRulesState = nullptr;
     QCheckBox* cbNav = nullptr;
     QComboBox* cbNavKM = nullptr;
     QCheckBox* cbImmo = nullptr;
@@ -39,22 +36,16 @@ public:
     QCheckBox* cbSectorEntrySendMsg = nullptr;
     QPlainTextEdit* memSectorEntryMsg = nullptr;
     QLabel* labSectorEntryCount = nullptr;
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnClose = nullptr;
 
     int RuleId(int type) const;
 
 private:
-    void TakeRules(const data::TRulesSnapshot& s, bool fillPanels);
-    void SetRulesReady(bool ready, const QString& state);
+    void TakeRules(const data::TRulesSnapshot& s, bool fillPanels) override;
+    void EnableRuleControls(bool ready) override;
+    void btnSaveClick() override;
     void ShowNavigation(const rules::TNavigationPanel& p);
     void UpdateCounter();
-    void btnSaveClick();
 
-    TdmData* dm;
     std::optional<tarv::TTWWorkingTimesAlertConfig> m_nav, m_stop, m_sector;
     QList<int> m_distances;
-    bool m_rulesReady = false;
-    bool m_saving = false;
-    bool m_keepInput = false;
 };

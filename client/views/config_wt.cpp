@@ -25,35 +25,17 @@ using namespace tarv;
 
 namespace {
 
-QCheckBox* Check(QWidget* parent, const char* name, const QString& text) {
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QString RuleNames(const QList<std::pair<int, QString>>& failed) {
-    QStringList lines;
-    for (const auto& [type, why] : failed)
-        lines.append((type == rules::kDailyReport ? QStringLiteral("Rapport quotidien")
-                                                  : QStringLiteral("Rapport mensuel")) +
-                     QStringLiteral(" : ") + why);
-    return lines.join(u'\n');
+QString RuleName(int type) {
+    return type == rules::kDailyReport ? QStringLiteral("Rapport quotidien")
+                                       : QStringLiteral("Rapport mensuel");
 }
 
 } // namespace
 
-TFrmConfigWT::TFrmConfigWT(QWidget* parent, TdmData* dm_)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      dm(dm_) {
-    setObjectName(QStringLiteral("FrmConfigWT"));
-    setWindowTitle(QStringLiteral("Configuration des temps de travail"));
-    auto* heading = new QLabel(QStringLiteral("Configurez la gestion des temps de travail."), this);
-    heading->setObjectName(QStringLiteral("labHeading"));
-    QFont f = heading->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    heading->setFont(f);
+TFrmConfigWT::TFrmConfigWT(QWidget* parent, TdmData* dm)
+    : TRulesDialog(parent, dm, "FrmConfigWT",
+                   QStringLiteral("Configuration des temps de travail")) {
+    QLabel* heading = Heading(QStringLiteral("Configurez la gestion des temps de travail."));
 
     pcConfig = new QTabWidget(this);
     pcConfig->setObjectName(QStringLiteral("pcConfig"));
@@ -90,9 +72,6 @@ TFrmConfigWT::TFrmConfigWT(QWidget* parent, TdmData* dm_)
     // Rapports
     auto* reports = new QWidget(pcConfig);
     reports->setObjectName(QStringLiteral("tsReports"));
-    labRulesState = new QLabel(reports);
-    labRulesState->setObjectName(QStringLiteral("labRulesState"));
-    labRulesState->setWordWrap(true);
     cbDayReport = Check(
         reports, "cbDayReport",
         QStringLiteral("Programmer l'envoi d'un rapport quotidien avec les temps de travail de la "
@@ -168,16 +147,7 @@ TFrmConfigWT::TFrmConfigWT(QWidget* parent, TdmData* dm_)
     travelLayout->addWidget(allowances, 1);
     pcConfig->addTab(travel, QStringLiteral("Frais de route"));
 
-    btnSave = new QPushButton(QStringLiteral("Sauvegarder"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(QStringLiteral("Fermer"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
+    QHBoxLayout* buttons = ButtonRow();
 
     auto* main = new QVBoxLayout(this);
     main->addWidget(heading);
@@ -190,28 +160,7 @@ TFrmConfigWT::TFrmConfigWT(QWidget* parent, TdmData* dm_)
     ShowAllowances();
     pcConfig->setCurrentIndex(0);
 
-    // The rules: those of the last load at once, then the account's as the
-    // backend has them now.
-    SetRulesReady(false, QStringLiteral("Chargement…"));
-    if (dm && dm->Rules) {
-        connect(dm->Rules, &data::TRulesStore::loaded, this,
-                [this](std::shared_ptr<const data::TRulesSnapshot> s) {
-                    TakeRules(*s, !m_keepInput);
-                    m_keepInput = false;
-                });
-        connect(dm->Rules, &data::TStore::failed, this, [this](const QString& why) {
-            if (!m_rulesReady)
-                SetRulesReady(
-                    false, QStringLiteral("Les règles du compte n'ont pas pu être lues : ") + why);
-        });
-        if (!dm->Rules->Refresh() && !dm->Rules->IsLoading()) {
-            if (const auto s = dm->Rules->Snapshot())
-                TakeRules(*s, true);
-            else
-                SetRulesReady(false, QStringLiteral("Aucune session ouverte : les règles du compte "
-                                                    "ne peuvent pas être lues."));
-        }
-    }
+    FollowRules();
 }
 
 int TFrmConfigWT::DayReportId() const {
@@ -252,14 +201,10 @@ void TFrmConfigWT::ShowAllowances() {
     edAbroadIncrease->setText(travel::IncreaseText(increase).remove(QStringLiteral(" %")));
 }
 
-void TFrmConfigWT::SetRulesReady(bool ready, const QString& state) {
-    m_rulesReady = ready;
-    labRulesState->setText(state);
-    labRulesState->setVisible(!state.isEmpty());
+void TFrmConfigWT::EnableRuleControls(bool ready) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{cbDayReport, edEmailDay, cbMonthReport, edEmailMonth})
         w->setEnabled(ready);
-    btnSave->setEnabled(ready && !m_saving);
 }
 
 void TFrmConfigWT::TakeRules(const data::TRulesSnapshot& s, bool fillPanels) {
@@ -275,11 +220,10 @@ void TFrmConfigWT::TakeRules(const data::TRulesSnapshot& s, bool fillPanels) {
         // The display options and the depot are not rules: what the user
         // changed there while the rules loaded stays.
     }
-    SetRulesReady(true, QString());
 }
 
 void TFrmConfigWT::btnSaveClick() {
-    if (!dm || !m_rulesReady || m_saving)
+    if (!CanSave())
         return;
     // Everything typed is checked before anything is stored.
     if (const auto e =
@@ -328,21 +272,7 @@ void TFrmConfigWT::btnSaveClick() {
     TTWWorkingTimesAlertConfig m = rules::RuleToStore(m_month, rules::kMonthlyReport, accountId);
     rules::ApplyReportPanel(m, month);
     toStore << d << m;
-    m_saving = true;
-    btnSave->setEnabled(false);
-    setCursor(Qt::BusyCursor);
-    dm->Rules->Save(toStore, this, [this](const data::TRulesSaveOutcome& outcome) {
-        m_saving = false;
-        unsetCursor();
-        btnSave->setEnabled(m_rulesReady);
-        if (outcome.ok())
-            return; // the store loads again: the dialog shows what is stored
-        // Keep what the user typed; the next load only brings the
-        // identifiers of the rules that were added.
-        m_keepInput = !outcome.savedTypes.isEmpty();
-        ErrorBox(QStringLiteral("Certaines règles n'ont pas été enregistrées."),
-                 RuleNames(outcome.failed));
-    });
+    SaveRules(toStore, RuleName);
 }
 
 void TFrmConfigWT::btnGeocodeDepotClick() {

@@ -6,9 +6,7 @@
 // travel allowances in force. Opened with open(); nothing here waits.
 
 #include "core/alert_rules.h"
-#include "data/rules_store.h"
-
-#include <QDialog>
+#include "views/rules_dialog.h"
 
 #include <memory>
 #include <optional>
@@ -21,7 +19,7 @@ class QTabWidget;
 class QTreeWidget;
 class TdmData;
 
-class TFrmConfigWT : public QDialog {
+class TFrmConfigWT : public TRulesDialog {
     Q_OBJECT
 public:
     TFrmConfigWT(QWidget* parent, TdmData* dm);
@@ -33,7 +31,6 @@ public:
     QCheckBox* cbAlertWorkingTime = nullptr;
     QLineEdit* eDurationWT = nullptr;
     // Rapports
-    QLabel* labRulesState = nullptr; // "Chargement…", or why the rules are missing
     QCheckBox* cbDayReport = nullptr;
     QLineEdit* edEmailDay = nullptr;
     QCheckBox* cbMonthReport = nullptr;
@@ -44,9 +41,6 @@ public:
     QTreeWidget* lvAllowances = nullptr;
     QLineEdit* edAbroadIncrease = nullptr;
 
-    QPushButton* btnSave = nullptr;
-    QPushButton* btnClose = nullptr;
-
     // The identifiers of the report rules kept from opening (-1 when none).
     int DayReportId() const;
     int MonthReportId() const;
@@ -55,17 +49,10 @@ private:
     void ShowDisplayOptions();
     void ShowDepot();
     void ShowAllowances();
-    // The rules of a load: the panels too, or only the rules kept (after a
-    // partial save, the user's input stays).
-    void TakeRules(const data::TRulesSnapshot& s, bool fillPanels);
-    void SetRulesReady(bool ready, const QString& state);
-    void btnSaveClick();
+    void TakeRules(const data::TRulesSnapshot& s, bool fillPanels) override;
+    void EnableRuleControls(bool ready) override;
+    void btnSaveClick() override;
     void btnGeocodeDepotClick();
 
-    TdmData* dm;
     std::optional<tarv::TTWWorkingTimesAlertConfig> m_day, m_month;
-    bool m_rulesReady = false;
-    bool m_saving = false;
-    // The next load only refreshes the identifiers (after a partial save).
-    bool m_keepInput = false;
 };
