@@ -48,11 +48,12 @@ SETTINGS
 
 # The demo carrier's depot in Saint-Priest, written into the client's ini
 # only when it has no depot yet: an ini the user already has is never
-# changed otherwise. The ini is read as Windows-1252 unless it starts with a
-# byte-order mark, so the lines are encoded as the file already is (a new
-# file in Windows-1252), with the CR LF the client writes.
+# changed otherwise. The client reads its ini as UTF-8 when the whole file
+# is UTF-8 (it writes it so), else as Windows-1252, and UTF-16 after a
+# byte-order mark: the lines are encoded as the file already is, so that
+# the rest of it reads as before (a new file gets UTF-8).
 ini="$bin/Tarvelinaro.ini"
-ini_encoding=WINDOWS-1252
+ini_encoding=UTF-8
 ini_text=""
 ini_readable=1
 if [ -f "$ini" ]; then
@@ -60,6 +61,7 @@ if [ -f "$ini" ]; then
     efbbbf*) ini_encoding=UTF-8 ;;
     fffe*) ini_encoding=UTF-16LE ;;
     feff*) ini_encoding=UTF-16BE ;;
+    *) iconv -f UTF-8 -t UTF-8 "$ini" >/dev/null 2>&1 || ini_encoding=WINDOWS-1252 ;;
   esac
   ini_text="$(iconv -f "$ini_encoding" -t UTF-8 "$ini" 2>/dev/null)" || ini_readable=0
 fi
@@ -68,8 +70,8 @@ if [ "$ini_readable" = 0 ]; then
 elif ! grep -qiE $'^(\xef\xbb\xbf)?[[:space:]]*\\[[[:space:]]*depot[[:space:]]*\\]' <<< "$ini_text"; then
   {
     # A blank line first: the file may not end with a line break.
-    if [ -s "$ini" ]; then printf '\r\n'; fi
-    printf '%s\r\n' "[DEPOT]" "AddrNr=12" "AddrStreet=Rue du Dauphiné" "AddrZipCode=69800" \
+    if [ -s "$ini" ]; then printf '\n'; fi
+    printf '%s\n' "[DEPOT]" "AddrNr=12" "AddrStreet=Rue du Dauphiné" "AddrZipCode=69800" \
       "AddrCity=Saint-Priest" "AddrCountry=FR" "Latitude=45.696100" "Longitude=4.943900"
   } | iconv -f UTF-8 -t "$ini_encoding" >> "$ini"
 fi
