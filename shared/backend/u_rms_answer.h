@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <mutex>
+
 namespace tarv {
 
 // Every proxy reads and writes UTF-8 texts.
@@ -38,6 +40,18 @@ inline void InstallItemBudget(struct soap* soap) {
         s->maxoccurs = kMaxItems;
         return int(SOAP_OK);
     };
+}
+
+// TLS for a client context: the server's certificate is checked against the
+// system's authorities, and its name against the URL's host. False when the
+// context could not be set up. Every proxy of the programs that may speak
+// TLS goes through here.
+inline bool UseVerifiedTls(struct soap* soap) {
+    static std::once_flag once;
+    std::call_once(once, [] { soap_ssl_init(); });
+    return soap_ssl_client_context(soap, SOAP_SSL_DEFAULT, nullptr, nullptr,
+                                   "/etc/ssl/certs/ca-certificates.crt", nullptr,
+                                   nullptr) == SOAP_OK;
 }
 
 // gSOAP reads a positive limit as seconds and a negative one as

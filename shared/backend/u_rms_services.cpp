@@ -21,8 +21,6 @@
 
 #include <QSet>
 
-#include <mutex>
-
 namespace tarv {
 
 const std::vector<TServiceInfo>& ServiceCatalogue() {
@@ -80,11 +78,6 @@ template <class P> struct CallScope {
     ~CallScope() { proxy.destroy(); }
 };
 
-void InitSslOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { soap_ssl_init(); });
-}
-
 } // namespace
 
 struct TZazeServices::Impl {
@@ -126,13 +119,8 @@ struct TZazeServices::Impl {
                      const QString& url) {
         urls[name] = url.toStdString();
         endpoint = urls[name].c_str();
-        if (url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) {
-            // The server's certificate is checked against the system's
-            // authorities, and its name against the URL's host.
-            InitSslOnce();
-            soap_ssl_client_context(soap, SOAP_SSL_DEFAULT, nullptr, nullptr,
-                                    "/etc/ssl/certs/ca-certificates.crt", nullptr, nullptr);
-        }
+        if (url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive))
+            UseVerifiedTls(soap);
     }
 };
 

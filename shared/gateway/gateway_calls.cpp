@@ -7,16 +7,9 @@
 #include "gatewsWS_VorpelOnlineSoapProxy.h"
 #include "mapwsWS_GetMapSoapProxy.h"
 
-#include <mutex>
-
 namespace tarv::gw {
 
 namespace {
-
-void InitSslOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { soap_ssl_init(); });
-}
 
 // Gives a proxy's context its endpoint and its limits. The whole call,
 // connection included, ends within timeoutMs.
@@ -28,11 +21,7 @@ void Prepare(struct soap* soap, const std::string& endpoint, int timeoutMs) {
     soap->transfer_timeout = t;
     soap->recv_maxlength = kMaxAnswerBytes;
     if (QString::fromStdString(endpoint).startsWith(QLatin1String("https:"), Qt::CaseInsensitive)) {
-        // The server's certificate is checked against the system's
-        // authorities, and its name against the URL's host.
-        InitSslOnce();
-        if (soap_ssl_client_context(soap, SOAP_SSL_DEFAULT, nullptr, nullptr,
-                                    "/etc/ssl/certs/ca-certificates.crt", nullptr, nullptr))
+        if (!UseVerifiedTls(soap))
             throw EGatewayError(QStringLiteral("Connexion sécurisée impossible"));
     }
 }
