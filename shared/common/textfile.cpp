@@ -105,7 +105,10 @@ void WriteTextFileLines(const QString& path, const QStringList& lines, TextEncod
         text += l;
         text += QLatin1String("\r\n");
     }
-    const QByteArray bytes = EncodeText(text, encoding);
+    WriteFileAtomic(path, EncodeText(text, encoding));
+}
+
+void WriteFileAtomic(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     // Flushed explicitly: commit() does not notice a write that fails while
     // its buffer is flushed (disk full, size limit) and would then replace

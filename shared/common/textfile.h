@@ -37,4 +37,8 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding);
 // never leaves a truncated file. Throws FileError on failure.
 void WriteTextFileLines(const QString& path, const QStringList& lines, TextEncoding encoding);
 
+// Writes `bytes` to `path` the same way: the old file stays whole until the
+// new one is complete. Throws FileError on failure.
+void WriteFileAtomic(const QString& path, const QByteArray& bytes);
+
 } // namespace tarv
