@@ -4,9 +4,11 @@
 // (multi-reference nodes after the response, SOAP-ENC arrays, enumerations
 // by name, MIME attachments named by Content-ID or Content-Location,
 // faults), a language file, tab-separated files and ini files in each
-// encoding the readers detect.
+// encoding the readers detect, and letters (the shipped RTF template, RTF
+// written by hand and by the writer, plain-text letters).
 #include "seed_texts.h"
 
+#include "core/rtf.h"
 #include "foreign_answers.h"
 #include "fuzz_soap_answers.h"
 #include "soap_texts.h"
@@ -225,6 +227,74 @@ bool FileSeeds(const QString& root) {
     return ok;
 }
 
+// --- Letters (RTF and plain text) ---------------------------------------------
+
+bool RtfSeeds(const QString& dir) {
+    bool ok = true;
+    const auto seed = [&](const char* name, const QByteArray& bytes) {
+        ok = Write(dir + QLatin1String(name), bytes) && ok;
+    };
+    // The shipped letter template, as the editor opens it.
+    {
+        QFile f(QStringLiteral(TARV_LETTER_TEMPLATE));
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", TARV_LETTER_TEMPLATE);
+            return false;
+        }
+        seed("releve_infractions.rtf", f.readAll());
+    }
+    // A bulleted list as WordPad writes it: the bullet's {\pntext} text
+    // before each item, its numbering group once.
+    seed("wordpad_bullets.rtf",
+         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1036{\\fonttbl{\\f0\\fswiss\\fcharset0 "
+         "Arial;}{\\f1\\fnil\\fcharset2 Symbol;}}\r\n"
+         "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs28 "
+         "Titre\\par\r\n"
+         "\\pard\\b0\\fs20 Texte \\i italique\\i0  et \\ul soulign\\'e9\\ulnone .\\par\r\n"
+         "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+         "\\fi-720\\li720 un\\par\r\n"
+         "{\\pntext\\f1\\'B7\\tab}deux\\par\r\n"
+         "\\pard\\li1134\\ri567\\qj trois\\tab quatre\\line cinq\\par\r\n"
+         "}\r\n");
+    // Every escape: code page bytes, \uN under \uc0, \uc1 and \uc2, a
+    // negative \uN, a surrogate pair, escaped characters.
+    seed("escapes.rtf",
+         "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman Times New "
+         "Roman;}\\f0 \\'e9t\\'e9 \\'80 \\u8364? {\\uc2\\u8364\\'80\\'80}{\\uc0\\u321 }"
+         "\\u-3913?\\u-10179?\\u-8704? a\\~b \\\\ \\{ \\} \\f1\\fs17 x\\plain y}");
+    // Destinations whose text is not the document's.
+    seed("destinations.rtf",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose "
+         "02020603050405020304}Times New Roman{\\*\\falt Times};}}"
+         "{\\colortbl ;\\red255\\green0\\blue0;}{\\stylesheet{ Normal;}{\\s1 heading 1;}}"
+         "{\\info{\\title Titre}{\\author Moi}}{\\*\\foo {\\bar baz}}"
+         "{\\pict\\wmetafile8\\picw100\\pich100 0102abcd\r\nef01}"
+         "{\\*\\shppict{\\pict\\pngblip 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0102}}"
+         "\\f0 texte\\par }");
+    // What the editor saves, the writer's own form.
+    rtf::TDocument letter;
+    rtf::TParagraph p;
+    p.align = rtf::TAlign::Center;
+    p.runs = {{QStringLiteral("Objet : relevé"), {QStringLiteral("Arial"), 24, true}},
+              {QStringLiteral(" Łódź 😀\t{x}\u2028"), {QStringLiteral("MS Sans Serif"), 21}}};
+    letter.paragraphs.append(p);
+    p.align = rtf::TAlign::Left;
+    p.firstIndent = -360;
+    p.leftIndent = 725;
+    p.bullet = true;
+    letter.paragraphs.append(p);
+    letter.paragraphs.append(rtf::TParagraph{});
+    seed("written.rtf", rtf::Write(letter));
+    // Files that are not RTF: a letter saved as text, in each encoding the
+    // editor decodes.
+    const QString text = QStringLiteral("Objet : relevé des infractions\r\n\r\nMonsieur,\r\n€");
+    seed("letter_utf8.txt", EncodeText(text, tarv::TextEncoding::Utf8));
+    seed("letter_utf16le.txt", EncodeText(text, tarv::TextEncoding::Utf16LE));
+    seed("letter_ansi.txt", EncodeText(text, tarv::TextEncoding::Ansi));
+    seed("letter_utf8_no_bom.txt", text.toUtf8());
+    return ok;
+}
+
 } // namespace
 
 bool WriteTextSeeds(const QString& root) {
@@ -235,5 +305,8 @@ bool WriteTextSeeds(const QString& root) {
     bool ok = WebfleetSeeds(webfleet);
     ok = SoapSeeds(soap) && ok;
     ok = FileSeeds(root) && ok;
+    const QString letters = root + QStringLiteral("/fuzz_rtf/");
+    QDir().mkpath(letters);
+    ok = RtfSeeds(letters) && ok;
     return ok;
 }

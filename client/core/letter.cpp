@@ -3,7 +3,6 @@
 #include "textfile.h"
 #include "win1252.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -36,18 +35,16 @@ QString SafeFileNamePart(const QString& name) {
 }
 
 QString FilledLetterName(const QString& templatePath, const QString& driverName) {
-    const QFileInfo info(templatePath);
-    // The template's own extension only: a folder or a name holding ".rtf"
+    // The folder ends at the last separator of either kind; the template's
+    // own extension only is replaced: a folder or a name holding ".rtf"
     // elsewhere keeps it.
-    QString base = info.fileName();
+    const qsizetype cut = std::max(templatePath.lastIndexOf(u'/'), templatePath.lastIndexOf(u'\\'));
+    QString base = templatePath.mid(cut + 1);
     const qsizetype dot = base.lastIndexOf(u'.');
     if (dot > 0)
         base.truncate(dot);
-    const QString name = base + u'_' + SafeFileNamePart(driverName) + QStringLiteral(".rtf");
-    const qsizetype slash = templatePath.lastIndexOf(u'/');
-    const qsizetype back = templatePath.lastIndexOf(u'\\');
-    const qsizetype cut = std::max(slash, back);
-    return cut < 0 ? name : templatePath.left(cut + 1) + name;
+    return templatePath.left(cut + 1) + base + u'_' + SafeFileNamePart(driverName) +
+           QStringLiteral(".rtf");
 }
 
 QList<TPlaceholder> Placeholders(const TLetterFields& f) {

@@ -283,7 +283,10 @@ private:
         } else if (w == "uc" && hasParam) {
             s.uc = std::clamp(v, 0, 10);
         } else if (w == "u" && hasParam) {
-            Char(QChar(ushort(v < 0 ? v + 65536 : v)));
+            const QChar c(ushort(v < 0 ? v + 65536 : v));
+            // Control characters other than the tab have no place in a letter.
+            if (c.unicode() >= 0x20 || c == u'\t')
+                Char(c);
             m_skipFallback = Cur().uc;
         } else if (w == "deff" && hasParam) {
             m_defaultFont = v;
@@ -311,21 +314,37 @@ private:
     }
 
     static bool IsDestination(const QByteArray& w, bool ignorable) {
-        static const QList<QByteArray> known = {"fonttbl",      "colortbl",
-                                                "stylesheet",   "info",
-                                                "pict",         "object",
-                                                "header",       "footer",
-                                                "headerl",      "headerr",
-                                                "headerf",      "footerl",
-                                                "footerr",      "footerf",
-                                                "pntext",       "pn",
-                                                "listtable",    "listoverridetable",
-                                                "revtbl",       "footnote",
-                                                "fldinst",      "xe",
-                                                "tc",           "filetbl",
-                                                "rsidtbl",      "generator",
-                                                "themedata",    "colorschememapping",
-                                                "latentstyles", "datastore"};
+        static const QList<QByteArray> known = {"fonttbl",
+                                                "colortbl",
+                                                "stylesheet",
+                                                "info",
+                                                "pict",
+                                                "object",
+                                                "header",
+                                                "footer",
+                                                "headerl",
+                                                "headerr",
+                                                "headerf",
+                                                "footerl",
+                                                "footerr",
+                                                "footerf",
+                                                "pntext",
+                                                "listtext",
+                                                "pn",
+                                                "listtable",
+                                                "listoverridetable",
+                                                "revtbl",
+                                                "footnote",
+                                                "fldinst",
+                                                "xe",
+                                                "tc",
+                                                "filetbl",
+                                                "rsidtbl",
+                                                "generator",
+                                                "themedata",
+                                                "colorschememapping",
+                                                "latentstyles",
+                                                "datastore"};
         return ignorable || known.contains(w);
     }
 
