@@ -55,8 +55,10 @@ protected:
         p.drawPath(path);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton)
-            Follow(e);
+        if (e->button() != Qt::LeftButton)
+            return;
+        m_pressedAt = x();
+        Follow(e);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (e->buttons() & Qt::LeftButton)
@@ -66,6 +68,13 @@ protected:
         if (e->button() != Qt::LeftButton)
             return;
         Follow(e);
+        // A click that leaves the marker where it stood changes nothing: read
+        // back from a position between two pixels, the indent could lose a
+        // point.
+        if (x() == m_pressedAt) {
+            m_ruler->PlaceMarkers();
+            return;
+        }
         m_ruler->MarkerReleased(this);
     }
 
@@ -78,6 +87,7 @@ private:
 
     TEditorRuler* m_ruler;
     bool m_down;
+    int m_pressedAt = 0;
 };
 
 TEditorRuler::TEditorRuler(QWidget* parent) : QWidget(parent) {
