@@ -11,7 +11,9 @@
 #include "paths.h"
 #include "u_rms_services.h"
 #include "views/alerts_view.h"
+#include "views/infractions_view.h"
 #include "views/config_alert.h"
+#include "views/config_infraction.h"
 #include "views/drivers_view.h"
 #include "views/msgbox.h"
 #include "views/translate.h"
@@ -195,7 +197,7 @@ void TFrmMain::BuildTabs() {
          {stpMap, stpDrivers, stpVehi, stpInfraction, stpMail, stpAlert, stpEntretien, stpPlanning})
         stprMain->setTabVisible(stprMain->indexOf(p), false);
     // Pages whose view comes later show their caption.
-    for (QWidget* p : {stpMap, stpInfraction, stpMail, stpEntretien, stpPlanning, stpAdmin}) {
+    for (QWidget* p : {stpMap, stpMail, stpEntretien, stpPlanning, stpAdmin}) {
         auto* l = new QVBoxLayout(p);
         auto* caption = new QLabel(stprMain->tabText(stprMain->indexOf(p)), p);
         caption->setObjectName(QStringLiteral("slabPendingView"));
@@ -229,6 +231,14 @@ void TFrmMain::BuildTabs() {
         dialog->open();
     });
     connect(vDrivers, &TDriversView::driverDetailRequested, this, &TFrmMain::ShowDriverDetail);
+    vInfractions = new TInfractionsView(dm, stpInfraction);
+    connect(vInfractions, &TInfractionsView::badgeChanged, this,
+            [this](int count) { SetTabBadge(stpInfraction, count); });
+    vInfractions->SetConfigHandler([this] { OpenConfigInfraction(this, dm); });
+    vInfractions->FOnOpenDetail = [this](const QString& driverNo, const QString& driverName,
+                                         double fromDay, double toDay, double from, double to) {
+        ShowInfractionDetail(driverNo, driverName, fromDay, toDay, from, to);
+    };
 
     auto* logLayout = new QVBoxLayout(stpLog);
     lbLog = new QListWidget(stpLog);
@@ -379,6 +389,27 @@ void TFrmMain::AlertPopupDone(int index) {
     lAlertPopup[index] = nullptr;
     if (popup)
         popup->deleteLater();
+}
+
+void TFrmMain::ShowInfractionDetail(const QString& driverNo, const QString& driverName,
+                                    double fromDay, double toDay, double from, double to) {
+    tarv::TTTWDriver driver;
+    if (const tarv::TTTWDriver* known = dm->Drivers->Snapshot()->drivers.GetDriverByNo(driverNo))
+        driver = *known;
+    else {
+        driver.FsDriverNo = driverNo;
+        driver.FsName1 = driverName;
+    }
+    // A window of its own for each infraction opened, freed when closed.
+    auto* w = new TFrmTimeWorking(dm, this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setObjectName(QStringLiteral("FTW_") +
+                     QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyHHmmsszzz")));
+    w->SetMode(0);
+    w->Init(driver, fromDay, toDay, std::nullopt, wtd::TPeriodUtc{from, to});
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void TFrmMain::ShowDriverDetail(const QString& driverNo) {

@@ -23,6 +23,7 @@ class THoverLabel;
 class TdmData;
 class TDriversView;
 class TAlertsView;
+class TInfractionsView;
 class TFrmTimeWorking;
 
 namespace tarv {
@@ -80,11 +81,14 @@ public:
     // The views, each bound to its tab page.
     TDriversView* vDrivers = nullptr;
     TAlertsView* vAlerts = nullptr;
+    TInfractionsView* vInfractions = nullptr;
     // The driver detail window of the drivers tab: one, reused (closing
     // hides it).
     TFrmTimeWorking* frmTimeWorking = nullptr;
     // Opens it on a driver of the tab, with the tab's period and totals.
     void ShowDriverDetail(const QString& driverNo);
+    void ShowInfractionDetail(const QString& driverNo, const QString& driverName, double fromDay,
+                              double toDay, double from, double to);
 
     // Open alert pop-ups; a freed pop-up leaves an empty slot for reuse.
     QList<QPointer<QWidget>> lAlertPopup;

@@ -4,9 +4,11 @@
 #include "core/units.h"
 #include "data/alerts_store.h"
 #include "data/d_data.h"
+#include "data/infractions_store.h"
 #include "data/drivers_store.h"
 #include "data/units_store.h"
 #include "views/alerts_view.h"
+#include "views/infractions_view.h"
 #include "views/drivers_view.h"
 
 #include <QEvent>
@@ -57,12 +59,8 @@ void TFrmMain::ConnectRefreshMessages() {
         &dm->MapDrivers, &data::TStore::settled, this,
         [this] { TraceAround("DoViewMapDrivers", [] {}); }, q);
     connect(
-        &dm->Infractions, &data::TStore::settled, this,
-        [this] {
-            Trace(QStringLiteral("DoViewInfraction"), QStringLiteral("Begin"));
-            Trace(QStringLiteral("DoViewinfraction"), QStringLiteral("End"));
-        },
-        q);
+        dm->Infractions, &data::TInfractionsStore::loaded, this,
+        [this] { vInfractions->DoViewInfractions(); }, q);
 
     connect(stprMain, &QTabWidget::currentChanged, this, [this](int index) {
         // Looking at the messages tab is reading its news.

@@ -5,6 +5,7 @@
 #include "core/lang.h"
 #include "data/d_data.h"
 #include "views/alerts_view.h"
+#include "views/infractions_view.h"
 #include "views/drivers_view.h"
 #include "views/fleet_selector.h"
 #include "views/login_page.h"
@@ -117,6 +118,7 @@ void TFrmMain::StartAfterLogin() {
 
     vDrivers->StartAfterLogin();
     vAlerts->StartAfterLogin();
+    vInfractions->StartAfterLogin();
 
     PlaceBadges();
     QMetaObject::invokeMethod(this, &TFrmMain::FirstLoading, Qt::QueuedConnection);

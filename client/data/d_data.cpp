@@ -6,6 +6,7 @@
 #include "core/lang.h"
 #include "data/agent_files.h"
 #include "data/alerts_store.h"
+#include "data/infractions_store.h"
 #include "data/drivers_store.h"
 #include "data/rules_store.h"
 #include "data/units_store.h"
@@ -72,6 +73,7 @@ TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::Program
     Units = new data::TUnitsStore(*this, this);
     Drivers = new data::TDriversStore(*this, this);
     Alerts = new data::TAlertsStore(*this, this);
+    Infractions = new data::TInfractionsStore(*this, this);
     Rules = new data::TRulesStore(*this, this);
     connect(Rules, &data::TRulesStore::loaded, this,
             [this](std::shared_ptr<const data::TRulesSnapshot> s) { ApplyRules(s->rules); });
@@ -82,7 +84,7 @@ TdmData::TdmData(QObject* parent) : QObject(parent), FsProgramFile(tarv::Program
     Refresh.Bind(data::rfEntretiens, &Entretiens);
     Refresh.Bind(data::rfPlanning, &Planning);
     Refresh.Bind(data::rfMapDrivers, &MapDrivers);
-    Refresh.Bind(data::rfInfractions, &Infractions);
+    Refresh.Bind(data::rfInfractions, Infractions);
     connect(&Refresh, &data::TRefreshScheduler::trace, this, &TdmData::DoTrace);
 
     bool valid = true;
@@ -112,6 +114,13 @@ void TdmData::ApplyRules(const tarv::TTWArrayOfWorkingTimesAlertConfig& rules) {
                 : drv::TDrivingLimits{};
     FiWorkingTimesAlertConfigDrivingPeriodWarningLimit = limits.warning;
     FiWorkingTimesAlertConfigDrivingPeriodAlertLimit = limits.alert;
+}
+
+void TdmData::SetAccountParams(const QString& params) {
+    if (!Account)
+        return;
+    Account->FsInfo8 = params;
+    ApplyRules(FWorkingTimesAlertConfig);
 }
 
 void TdmData::LoadAllWorkingTimesAlertConfig() {

@@ -26,6 +26,7 @@ class TRulesStore;
 class TUnitsStore;
 class TDriversStore;
 class TAlertsStore;
+class TInfractionsStore;
 } // namespace data
 
 // The client's data module: paths, settings, the session and the feature
@@ -53,6 +54,10 @@ public:
     void DoTrace(const QString& module, const QString& msg);
     // Takes a load of the rules: the data module's copy and the limits.
     void ApplyRules(const tarv::TTWArrayOfWorkingTimesAlertConfig& rules);
+    // The account's regulation parameters (FsInfo8) just stored on the
+    // backend: the account held since sign-in takes them, and the limits
+    // derived from them follow.
+    void SetAccountParams(const QString& params);
 
     // Languages; FsLanguageError is set when the file was unreadable.
     std::unique_ptr<tarv::TLangItemList> FLangItems;
@@ -142,12 +147,13 @@ public:
     data::TUnitsStore* Units = nullptr;
     data::TDriversStore* Drivers = nullptr;
     data::TAlertsStore* Alerts = nullptr;
+    data::TInfractionsStore* Infractions = nullptr;
     // The account's working-time and alert rules (settings dialogs).
     data::TRulesStore* Rules = nullptr;
     // Loads the rules again (after the infraction settings close).
     void LoadAllWorkingTimesAlertConfig();
     // Views not built yet: their refreshes run and load nothing.
-    data::TPendingStore Messages, Entretiens, Planning, MapDrivers, Infractions;
+    data::TPendingStore Messages, Entretiens, Planning, MapDrivers;
 
     // The timer handlers, also called directly by the views.
     void TimerLocTimer() { Refresh.Tick(data::rfLocations); }

@@ -9,6 +9,7 @@
 #include "data/d_data.h"
 #include "views/alert_popup.h"
 #include "views/fleet_selector.h"
+#include "views/list_view.h"
 #include "views/msgbox.h"
 #include "views/stale_label.h"
 #include "views/translate.h"
@@ -191,39 +192,11 @@ void TAlertsView::BuildPage() {
     slabStale = new TStaleLabel(dm ? dm->Alerts : nullptr, page);
     layout->addWidget(slabStale);
     FModel = new TAlertsModel(this);
-    FProxy = new QSortFilterProxyModel(this);
-    FProxy->setSourceModel(FModel);
-    FProxy->setSortRole(TAlertsModel::kSortKeyRole);
-    FProxy->setSortCaseSensitivity(Qt::CaseSensitive);
-    lvAlert = new QTableView(page);
-    lvAlert->setObjectName(QStringLiteral("lvAlert"));
-    lvAlert->setModel(FProxy);
-    lvAlert->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvAlert->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvAlert->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvAlert->setAlternatingRowColors(true);
-    lvAlert->setWordWrap(false);
-    lvAlert->verticalHeader()->hide();
-    lvAlert->verticalHeader()->setDefaultSectionSize(22);
+    FProxy = SortingProxy(FModel, TAlertsModel::kSortKeyRole, this);
+    lvAlert = TabListView(QStringLiteral("lvAlert"), FProxy, {24, 90, 150, 80, 150, 500}, page);
     QHeaderView* header = lvAlert->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(true);
-    header->setSortIndicatorShown(false);
-    const int widths[TAlertsModel::kColumns] = {24, 90, 150, 80, 150, 500};
-    for (int c = 0; c < TAlertsModel::kColumns; ++c)
-        lvAlert->setColumnWidth(c, widths[c]);
     layout->addWidget(lvAlert, 1);
-
-    panLoadingAlert = new QLabel(QStringLiteral("Chargement en cours. Veuillez patienter ..."),
-                                 lvAlert->viewport());
-    panLoadingAlert->setObjectName(QStringLiteral("panLoadingAlert"));
-    panLoadingAlert->setAlignment(Qt::AlignCenter);
-    panLoadingAlert->setStyleSheet(QStringLiteral(
-        "background: #FFFFFF; border: 1px solid #A0A0A0; padding: 12px; font-weight: bold;"));
-    panLoadingAlert->adjustSize();
-    panLoadingAlert->move(20, 20);
-    panLoadingAlert->hide();
+    panLoadingAlert = LoadingPanel(QStringLiteral("panLoadingAlert"), lvAlert);
 
     connect(cbAlertPeriod, &QComboBox::activated, this, &TAlertsView::cbAlertPeriodItemSelected);
     connect(dtpAlertFrom, &QDateEdit::dateChanged, this, &TAlertsView::dtpAlertFromChange);
@@ -286,9 +259,7 @@ void TAlertsView::dtpAlertToChange() {
 void TAlertsView::btRefreshAlertClick() {
     if (!dm || dm->Alerts->IsLoading())
         return; // the load running will show the list
-    panLoadingAlert->adjustSize();
-    panLoadingAlert->raise();
-    panLoadingAlert->show();
+    ShowLoadingPanel(panLoadingAlert);
     dm->DoGetAlerts();
     if (!dm->Alerts->IsLoading())
         panLoadingAlert->hide(); // nothing started (closing)

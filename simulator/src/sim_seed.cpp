@@ -78,6 +78,10 @@ struct TDrivingSeed {
 };
 const TDrivingSeed kLongDrives[] = {{11, 255}, {19, 290}};
 
+// A driver otherwise lawful who, last Tuesday, drove 4 h 15 without a
+// break: within the regulation's 4 h 30, over a stricter limit of 4 h.
+constexpr int kStretchDriver = 2;
+
 QString Plate(TRandom& rnd) {
     const auto letter = [&] {
         return QChar(u'A' + rnd.Int(0, 25));
@@ -113,10 +117,12 @@ void SeedDemoAccount(SimStore& store) {
     acc.FsInfo7 = QStringLiteral("direction@transports-delmas.example");
     acc.FsSenderName = QStringLiteral("Transports Delmas");
     acc.FsSenderEmail = QStringLiteral("no-reply@transports-delmas.example");
-    // The regulation's parameters written out with the regulation's own
-    // values; the drivers list reads its continuous-driving alert limit
-    // from "CC".
-    acc.FsInfo8 = tarv::FormatWorkingTimeParams(tarv::TTWWorkingTimeParams());
+    // The working-time parameters as the settings dialog writes them, the
+    // regulation's values with a weekly driving limit of 48 h; the drivers
+    // list reads its continuous-driving alert limit from "CC", and the rules
+    // engine reads the whole text again for every request.
+    acc.FsInfo8 = QStringLiteral("CC=270;P1=45;P2=15;P3=30;TC=360;CJ1=600;CJ2=540;TJ=720;TJN=600;"
+                                 "ARJ=780;ARR=900;CH=2880");
     // Travel expenses: the defaults but for the meal allowance, which the
     // carrier's agreement puts above the scale.
     acc.FsInfo9 = QStringLiteral("T_IR=13.50;");
@@ -168,9 +174,13 @@ void SeedDemoAccount(SimStore& store) {
         d.name = QString::fromUtf8(kFirstNames[i]) + u' ' + QString::fromUtf8(kLastNames[i]);
         d.group = i < 14 ? QStringLiteral("Régional") : QStringLiteral("Grand routier");
         d.home = int(i % 6);
-        d.profile = (i == 4 || i == 17 || i == 23) ? TDriverProfile::Infringing
-                    : (i == 9 || i == 21)          ? TDriverProfile::Night
-                                                   : TDriverProfile::Normal;
+        d.profile = i == 4                ? TDriverProfile::Infringing
+                    : i == 17             ? TDriverProfile::SixDays
+                    : i == 23             ? TDriverProfile::LongDays
+                    : (i == 9 || i == 21) ? TDriverProfile::Night
+                                          : TDriverProfile::Normal;
+        if (i == kStretchDriver)
+            d.stretchLastWeekMinutes = 255;
         d.objectNo = i < 25 ? QStringLiteral("%1").arg(i + 1, 3, 10, QChar(u'0')) : QString();
         d.objectName = i < 25 ? VehicleName(i) : QString();
         QString description;

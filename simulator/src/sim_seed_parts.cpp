@@ -327,6 +327,22 @@ int OverContractHours(const QList<TActivity>& acts, double now) {
     return std::clamp(hours, 1, 744);
 }
 
+TDemoProfile DemoProfileOf(TDriverProfile profile) {
+    switch (profile) {
+    case TDriverProfile::Night:
+        return TDemoProfile::Night;
+    case TDriverProfile::Infringing:
+        return TDemoProfile::Infractions;
+    case TDriverProfile::SixDays:
+        return TDemoProfile::SixDays;
+    case TDriverProfile::LongDays:
+        return TDemoProfile::LongDays;
+    case TDriverProfile::Normal:
+        break;
+    }
+    return TDemoProfile::Day;
+}
+
 // Adds the contract tag to a driver's description already stored.
 void SetContractHours(SimStore& store, const TDriverSeed& d, int hours) {
     std::optional<TStoredDriver> stored = store.DriverRecord(kDemoAccountId, d.number);
@@ -371,10 +387,12 @@ void SeedActivities(SimStore& store, const std::vector<TDriverSeed>& drivers,
         for (size_t p = 0; p < places.size(); ++p)
             if (int(p) != d.home && (p + i) % 3 != 0)
                 demo.places.append({places[p].city, places[p].lat, places[p].lon});
-        const TDemoProfile profile = d.profile == TDriverProfile::Infringing
-                                         ? TDemoProfile::Infractions
-                                     : d.profile == TDriverProfile::Night ? TDemoProfile::Night
-                                                                          : TDemoProfile::Day;
+        if (d.stretchLastWeekMinutes > 0) {
+            // This week's Monday, back to the Tuesday before it.
+            demo.stretchDay = localToday.addDays(1 - localToday.dayOfWeek()).addDays(-6);
+            demo.stretchMinutes = d.stretchLastWeekMinutes;
+        }
+        const TDemoProfile profile = DemoProfileOf(d.profile);
         QList<TActivity> acts = GenerateDemoActivities(demo, firstDay, 36, 0x5EEDull + i, profile);
         if (d.longDriveMinutes > 0)
             acts = WithLongDriveJustEnded(acts, now, d.longDriveMinutes);

@@ -5,7 +5,9 @@
 
 namespace zsim {
 
-enum class TDriverProfile { Normal, Night, Infringing };
+// Infringing, SixDays and LongDays break rules each in their own way
+// (see TDemoProfile); together they raise every kind of infraction.
+enum class TDriverProfile { Normal, Night, Infringing, SixDays, LongDays };
 
 struct TDriverSeed {
     QString number; // WEBFLEET driver number
@@ -21,6 +23,9 @@ struct TDriverSeed {
     // When above 0: he has just driven this many minutes without a break
     // and is working now (the continuous-driving column's colours).
     int longDriveMinutes = 0;
+    // When above 0: on Tuesday of last week he drove this many minutes
+    // without a break.
+    int stretchLastWeekMinutes = 0;
 };
 
 // The description tag of the contract hours, "<CONTRACT_HOURS=n>".

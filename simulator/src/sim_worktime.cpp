@@ -215,7 +215,10 @@ TTTWArrayOfWorkingTimesAlerts InfractionsForDrivers(SimStore& store, int account
     for (const QString& no : numbers) {
         if (!KnownDriver(store, accountId, no))
             continue;
-        const QList<TActivity> acts = DriverActivities(store, no, from - kHistoryDays / 2, to);
+        // Up to now, not just to the period's end: a rest that straddles
+        // the end is judged by its whole length, not as one still running.
+        const QList<TActivity> acts =
+            DriverActivities(store, no, from - kHistoryDays / 2, std::max(to, now));
         for (const TWorkingTimeAlert& a : DetectInfractions(acts, from, to, now, rules)) {
             TTWWorkingTimesAlert w;
             w.FiID = nextId++;

@@ -39,13 +39,14 @@ struct TStep {
 };
 
 // Limits the planner keeps under, a little inside the regulation's.
-constexpr int kDriveStretch = 255; // continuous driving, against 4 h 30
+constexpr int kDriveStretch = 240; // continuous driving, against 4 h 30: the break
+                                   // comes before the 4 h warning
 constexpr int kWorkStretch = 320;  // continuous work, against 6 h (a stop may follow)
 constexpr int kServiceDay = 650;   // against 12 h
 constexpr int kServiceNight = 570; // against 10 h with night work
 constexpr int kAmplitude = 750;    // against 13 h
 constexpr int kRegularRest = 665;  // 11 h and a margin
-constexpr int kReducedRest = 600;  // 10 h, after an extended day
+constexpr int kReducedRest = 600;  // 10 h, after a long day
 constexpr int kShortRest = 480;    // the deliberate short rest: 8 h
 
 struct TDayPlan {
@@ -54,39 +55,94 @@ struct TDayPlan {
     int restBefore = kRegularRest; // least rest since the previous day
 };
 
-struct TDayFaults {
-    int driving = 0; // target daily driving when extended, 0 for a normal day
-    bool longStretch = false;
+// What a day is to be: when it starts, how much it drives and, for the
+// drivers who break rules, how.
+struct TDayShape {
+    int startLo = 270; // local minutes after midnight, in steps of five
+    int startHi = 420;
+    int drivingLo = 330;
+    int drivingHi = 480;
+    bool night = false;
+    bool extended = false;     // a planned extended day: tight, fixed work steps
+    bool longHaul = false;     // few deliveries, short stops
+    int stretch = 0;           // the first two drives without a break between them
+    bool stretchWorks = false; // the stops around them are unloadings: work
     int restBefore = kRegularRest;
+    int service = 0;   // waiting at the last customer's dock brings the service to this
+    int amplitude = 0; // a longer midday break brings the amplitude to this
 };
 
-TDayFaults FaultsOf(TDemoProfile profile, int weekday) {
-    TDayFaults f;
-    if (profile != TDemoProfile::Infractions)
-        return f;
-    // The extended days are otherwise kept lawful (service within 12 h, a
-    // reduced rest after them so that their amplitude fits), so that the
-    // week shows the intended infractions rather than a cascade.
-    switch (weekday) {
-    case Qt::Monday:
-        f.driving = 585;
+TDayShape ShapeOf(TDemoProfile profile, int weekday) {
+    TDayShape d;
+    auto extend = [&d](int driving) {
+        d.drivingLo = d.drivingHi = driving;
+        d.extended = true;
+        d.startLo = 300; // after 05:00: no night work, 12 h of service
+    };
+    switch (profile) {
+    case TDemoProfile::Day:
         break;
-    case Qt::Tuesday:
-        f.driving = 590;
-        f.longStretch = true;
-        f.restBefore = kReducedRest;
+    case TDemoProfile::Night:
+        d.night = true;
+        d.startLo = 1230;
+        d.startHi = 1350;
         break;
-    case Qt::Wednesday:
-        f.driving = 570; // the third extension of the week
-        f.restBefore = kReducedRest;
+    case TDemoProfile::Infractions:
+        // The extended days are otherwise kept lawful (service within 12 h,
+        // a reduced rest after them so that their amplitude fits), so that
+        // the week shows the intended infractions rather than a cascade.
+        switch (weekday) {
+        case Qt::Monday:
+            extend(585);
+            break;
+        case Qt::Tuesday:
+            extend(590);
+            d.stretch = 300;
+            d.stretchWorks = true;
+            d.restBefore = kReducedRest;
+            break;
+        case Qt::Wednesday:
+            extend(570); // the third extension of the week
+            d.restBefore = kReducedRest;
+            break;
+        case Qt::Thursday:
+            d.restBefore = kShortRest;
+            break;
+        default:
+            break;
+        }
         break;
-    case Qt::Thursday:
-        f.restBefore = kShortRest;
+    case TDemoProfile::SixDays:
+        d.longHaul = true;
+        d.startLo = 300;
+        d.startHi = 390;
+        d.drivingLo = 495;
+        d.drivingHi = 530;
         break;
-    default:
+    case TDemoProfile::LongDays:
+        d.longHaul = true;
+        d.startLo = 330;
+        d.startHi = 360;
+        d.drivingLo = 450;
+        d.drivingHi = 500;
+        // Every rest of the week but the weekend's is short of 11 h within
+        // its day: the day starts again ten hours after the last one ended.
+        d.restBefore = weekday == Qt::Monday ? kRegularRest : kReducedRest;
+        if (weekday == Qt::Monday) {
+            d.drivingLo = 480;
+            d.drivingHi = 520;
+            d.service = 740;   // 12 h 20
+            d.amplitude = 840; // 14 h
+        } else if (weekday == Qt::Friday) {
+            d.service = 670;   // 11 h 10
+            d.amplitude = 910; // 15 h 10
+        } else {
+            d.service = 690;   // 11 h 30
+            d.amplitude = 810; // 13 h 30
+        }
         break;
     }
-    return f;
+    return d;
 }
 
 int Sum(const QList<TStep>& steps, bool serviceOnly) {
@@ -98,28 +154,27 @@ int Sum(const QList<TStep>& steps, bool serviceOnly) {
     return total;
 }
 
-TDayPlan PlanDay(TSplitMix& rng, TDemoProfile profile, int weekday) {
-    const TDayFaults faults = FaultsOf(profile, weekday);
+TDayPlan PlanDay(TSplitMix& rng, const TDayShape& shape) {
     TDayPlan plan;
-    plan.restBefore = faults.restBefore;
-    const bool night = profile == TDemoProfile::Night;
-    const bool extended = faults.driving > 0;
-    // An extended day starts after 05:00: no night work, 12 h of service.
-    plan.startMinute = night ? rng.Minutes5(1230, 1350) : rng.Minutes5(extended ? 300 : 270, 420);
+    plan.restBefore = shape.restBefore;
+    const bool extended = shape.extended;
+    plan.startMinute = rng.Minutes5(shape.startLo, shape.startHi);
     // Night work (before 05:00 or after 22:00) brings the daily limit to 10 h;
     // after the short rest the day starts in the night whatever was planned.
-    const bool nightWork = night || plan.startMinute < 300 || faults.restBefore == kShortRest;
-    const int driving = faults.driving > 0 ? faults.driving : rng.Minutes5(330, 480);
+    const bool nightWork = shape.night || plan.startMinute < 300 || shape.restBefore == kShortRest;
+    const int driving = rng.Minutes5(shape.drivingLo, shape.drivingHi);
     const int stints = driving <= 400 ? 3 : (driving <= 480 ? 4 : 5);
     const int lunchAt = (stints + 1) / 2;
 
-    // Drives of about equal length; the long stretch puts two drives of
-    // 2 h 30 with only a delivery between them: 5 h of continuous driving.
+    // Drives of about equal length; a stretch puts its two drives first,
+    // with only a delivery between them.
     QList<int> lengths;
-    const int fixed = faults.longStretch ? 2 : 0;
-    for (int s = 0; s < fixed; ++s)
-        lengths.append(150);
-    int left = driving - 150 * fixed;
+    const int fixed = shape.stretch > 0 ? 2 : 0;
+    if (fixed) {
+        const int first = 5 * (shape.stretch / 10);
+        lengths << first << shape.stretch - first;
+    }
+    int left = driving - shape.stretch;
     for (int s = fixed; s < stints; ++s) {
         const int parts = stints - s;
         const int len = parts == 1 ? left : qMax(40, left / parts + 5 * rng.Range(-3, 3));
@@ -127,29 +182,42 @@ TDayPlan PlanDay(TSplitMix& rng, TDemoProfile profile, int weekday) {
         left -= len;
     }
 
+    const bool tight = extended || shape.longHaul;
     QList<TStep>& st = plan.steps;
-    st.append({kCodeWork, extended ? 15 : rng.Minutes5(15, 25)}); // taking over, checks
-    st.append({kCodeWork, extended ? 20 : rng.Minutes5(20, 40)}); // loading
+    st.append({kCodeWork, tight ? 15 : rng.Minutes5(15, 25)}); // taking over, checks
+    st.append({kCodeWork, tight ? 20 : rng.Minutes5(20, 40)}); // loading
     int contDrive = 0;
     int contWork = st[0].minutes + st[1].minutes;
+    qsizetype lunchStep = -1;
     for (int s = 0; s < lengths.size(); ++s) {
         const int len = lengths.at(s);
         if (s > 0) {
             // A delivery: unloading, or waiting at the customer's dock.
-            const bool waiting = rng.Chance(40);
-            const int minutes = extended  ? rng.Minutes5(15, 20)
-                                : waiting ? rng.Minutes5(15, 35)
-                                          : rng.Minutes5(20, 35);
+            bool waiting = rng.Chance(40);
+            if (fixed && s <= 2)
+                // Around a stretch: unloadings when it is to take the work
+                // past 6 h as well, otherwise a wait after it so that the
+                // long drive stays the only fault.
+                waiting = !shape.stretchWorks && s == 2;
+            const int minutes = extended         ? rng.Minutes5(15, 20)
+                                : shape.longHaul ? rng.Minutes5(10, 15)
+                                : waiting        ? rng.Minutes5(15, 35)
+                                                 : rng.Minutes5(20, 35);
             const TStep stop{waiting ? kCodeAvailability : kCodeWork, minutes};
             st.append(stop);
             if (!waiting)
                 contWork += stop.minutes;
         }
-        const bool forced = faults.longStretch && s == 1;
+        const bool forced = fixed && s == 1;
         const bool lunch = s == lunchAt;
         if (!forced &&
             (lunch || contDrive + len > kDriveStretch || contWork + len > kWorkStretch)) {
-            st.append({kCodeRest, lunch ? rng.Minutes5(45, 70) : rng.Minutes5(45, 50)});
+            const int minutes = !lunch           ? rng.Minutes5(45, 50)
+                                : shape.longHaul ? rng.Minutes5(45, 60)
+                                                 : rng.Minutes5(45, 70);
+            if (lunch)
+                lunchStep = st.size();
+            st.append({kCodeRest, minutes});
             contDrive = 0;
             contWork = 0;
         }
@@ -157,15 +225,29 @@ TDayPlan PlanDay(TSplitMix& rng, TDemoProfile profile, int weekday) {
         contDrive += len;
         contWork += len;
     }
-    st.append({kCodeWork, extended ? 10 : rng.Minutes5(10, 20)}); // parking, paperwork
+    st.append({kCodeWork, tight ? 10 : rng.Minutes5(10, 20)}); // parking, paperwork
 
-    if (!extended) {
+    if (shape.service > 0) {
+        // The wait at the last customer's dock before driving home.
+        const int wait = shape.service - Sum(st, true);
+        qsizetype lastDrive = st.size() - 1;
+        while (lastDrive > 0 && st[lastDrive].code != kCodeDriving)
+            --lastDrive;
+        if (wait > 0)
+            st.insert(lastDrive, {kCodeAvailability, wait});
+    }
+    if (shape.amplitude > 0 && lunchStep >= 0) {
+        const int others = Sum(st, false) - st[lunchStep].minutes;
+        st[lunchStep].minutes = qMax(45, shape.amplitude - others);
+    }
+    if (!extended && shape.service == 0 && shape.amplitude == 0) {
         // Keep a lawful day: shorten the last drives until service and
-        // amplitude fit.
+        // amplitude fit; a planned stretch stays whole.
         const int cap = nightWork ? kServiceNight : kServiceDay;
         int excess = qMax(Sum(st, true) - cap, Sum(st, false) - kAmplitude);
+        int drivesLeft = int(lengths.size());
         for (qsizetype k = st.size() - 1; k >= 0 && excess > 0; --k) {
-            if (st[k].code != kCodeDriving)
+            if (st[k].code != kCodeDriving || drivesLeft-- <= fixed)
                 continue;
             const int cut = qBound(0, st[k].minutes - 30, excess);
             st[k].minutes -= cut;
@@ -175,8 +257,8 @@ TDayPlan PlanDay(TSplitMix& rng, TDemoProfile profile, int weekday) {
     return plan;
 }
 
-bool IsWorkingDay(QDate day) {
-    return day.dayOfWeek() <= 5;
+bool IsWorkingDay(QDate day, TDemoProfile profile) {
+    return day.dayOfWeek() <= (profile == TDemoProfile::SixDays ? 6 : 5);
 }
 
 class TEmitter {
@@ -237,16 +319,23 @@ QList<TActivity> GenerateDemoActivities(const TDemoDriver& driver, QDate firstDa
     qint64 reached = -1; // end of the last service
     for (int k = 0; k < days; ++k) {
         const QDate day = firstDay.addDays(k);
-        if (!IsWorkingDay(day))
+        if (!IsWorkingDay(day, profile))
             continue;
         TSplitMix rng(seed ^ (quint64(day.toJulianDay()) * 0xD1B54A32D192ED03ULL));
-        const TDayPlan plan = PlanDay(rng, profile, day.dayOfWeek());
+        TDayShape shape = ShapeOf(profile, day.dayOfWeek());
+        if (driver.stretchMinutes > 0 && day == driver.stretchDay &&
+            (profile == TDemoProfile::Day || profile == TDemoProfile::Night)) {
+            shape.stretch = driver.stretchMinutes;
+            shape.drivingLo = qMax(shape.drivingLo, driver.stretchMinutes + 90);
+            shape.drivingHi = qMax(shape.drivingHi, shape.drivingLo);
+        }
+        const TDayPlan plan = PlanDay(rng, shape);
         qint64 t = ToSecs(LocalToUtc(DayNumber(day) + plan.startMinute / 1440.0));
         if (reached >= 0) {
             // The short rest is deliberate: the day starts after it whatever
-            // its plan said. The reduced rest after an extended day is what
-            // makes its long amplitude lawful, so it is kept reduced too, but
-            // the day does not start before 05:00.
+            // its plan said. The reduced rest after a long day is what makes
+            // its amplitude lawful, so it is kept reduced too, but the day
+            // does not start before 05:00.
             if (plan.restBefore == kShortRest)
                 t = reached + Mins(kShortRest);
             else if (plan.restBefore == kReducedRest)

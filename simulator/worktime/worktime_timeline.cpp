@@ -109,10 +109,11 @@ QList<TDutyDay> DutyDays(const TTimeline& tl, const TRegulation& r) {
             const bool lastMayGrow = !last.IsService() && last.end == tl.horizon &&
                                      last.start <= lastFittingStart && n - 1 > i;
             if (tl.horizon > lastFittingStart && !lastMayGrow) {
+                qint64 longest = 0;
                 for (qsizetype j = i + 1; j < n && b[j].start <= windowEnd; ++j) {
                     const qint64 counted = qMin(b[j].Length(), windowEnd - b[j].start);
-                    if (!b[j].IsService() && counted > day.restCounted) {
-                        day.restCounted = counted;
+                    if (!b[j].IsService() && counted > longest) {
+                        longest = counted;
                         rest = j;
                     }
                 }
@@ -163,15 +164,20 @@ QList<TDutyDay> DutyDays(const TTimeline& tl, const TRegulation& r) {
             day.restStart = x.start;
             day.restEnd = x.end;
             day.restOngoing = x.end == tl.horizon;
+            // A daily rest is judged by the part of it that falls inside the
+            // 24 hours after the previous rest ended, not by its whole length:
+            // 11 h 30 of rest after an amplitude of 13 h 30 leaves 10 h 30
+            // inside, a reduced rest. The weekly rest is judged whole.
+            day.restCounted = qBound<qint64>(0, windowEnd - x.start, len);
             if (len >= Mins(r.weeklyRest))
                 day.weeklyRest = TWeeklyRest::Regular;
             else if (len >= Mins(r.reducedWeeklyRest))
                 day.weeklyRest = TWeeklyRest::Reduced;
             if (insufficient)
                 day.dailyRest = TDailyRest::Insufficient;
-            else if (len >= Mins(r.dailyRest))
+            else if (day.restCounted >= Mins(r.dailyRest))
                 day.dailyRest = TDailyRest::Regular;
-            else if (splitFirstPart && len >= Mins(r.splitRestSecond))
+            else if (splitFirstPart && day.restCounted >= Mins(r.splitRestSecond))
                 day.dailyRest = TDailyRest::Split;
             else
                 day.dailyRest = TDailyRest::Reduced;

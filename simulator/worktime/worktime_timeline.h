@@ -63,7 +63,8 @@ enum class TWeeklyRest { None, Reduced, Regular };
 // daily rest ending it is the first time off of at least the reduced rest that
 // starts early enough to fit in the 24 hours after the day began; when there
 // is none, the longest time off within those 24 hours stands for it and is
-// insufficient.
+// insufficient. Only the part of the rest inside those 24 hours tells a
+// regular rest from a reduced one.
 struct TDutyDay {
     qint64 start = 0; // first service
     qint64 end = 0;   // last service
@@ -76,7 +77,7 @@ struct TDutyDay {
     bool closed = false; // a rest ends the day; otherwise it is still open
     qint64 restStart = 0;
     qint64 restEnd = 0;
-    qint64 restCounted = 0;   // part of the rest inside the 24 hours (insufficient rests)
+    qint64 restCounted = 0;   // part of the rest inside the 24 hours after the day began
     bool restOngoing = false; // the rest reaches the horizon and may still grow
     TDailyRest dailyRest = TDailyRest::Unknown;
     TWeeklyRest weeklyRest = TWeeklyRest::None;

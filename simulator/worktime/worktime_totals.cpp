@@ -118,9 +118,11 @@ TTotalWorkingTime ComputeTotals(const QList<TActivity>& activities, TDateTime fr
     for (const TDutyDay& day : DutyDays(tl, rules)) {
         if (day.start >= weekStart && day.driving > Mins(rules.dailyDriving))
             ++t.nb10hWeek;
-        // A reduced rest still running may yet become a regular one.
+        // A reduced rest still running may yet become a regular one; a weekly
+        // rest is no shortened night, whatever part of it the day's 24 hours
+        // hold.
         if (day.closed && !day.restOngoing && day.dailyRest == TDailyRest::Reduced &&
-            day.restStart >= weekStart)
+            day.weeklyRest == TWeeklyRest::None && day.restStart >= weekStart)
             ++t.nbShortedNightWeek;
     }
     return t;

@@ -8,12 +8,18 @@
 // - "Configuration des temps de travail": the display options (ini file and
 //   data module), the report rules, what is refused before anything is
 //   stored, the drivers list drawn without its bars, the depot and the
-//   travel allowances.
+//   travel allowances;
+// - "Configuration des infractions" (opened as the infractions tab opens
+//   it): the rules and the account's regulation thresholds shown, "Notifier"
+//   following "Détecter", everything stored (the parameters text rewritten
+//   in place, the data module's account following), a save that fails
+//   part-way, an account that cannot be read.
 // Before every case the rules the dialogs read are put back as seeded, so
 // that each case starts from the same account.
 //
 // With TARV_SHOT_DIR set to a folder, the dialogs are saved there as PNG
-// images (config_alert.png, config_wt_<page>.png).
+// images (config_alert.png, config_wt_<page>.png, config_infraction.png and
+// config_infraction_fin.png, its panels scrolled to the end).
 
 #include "app/f_main.h"
 #include "client_install.h"
@@ -21,6 +27,7 @@
 #include "core/client_settings.h"
 #include "core/drivers.h"
 #include "core/globals.h"
+#include "core/infraction_rules.h"
 #include "data/d_data.h"
 #include "data/drivers_store.h"
 #include "data/rules_store.h"
@@ -30,6 +37,7 @@
 #include "u_rms_services.h"
 #include "views/alerts_view.h"
 #include "views/config_alert.h"
+#include "views/config_infraction.h"
 #include "views/config_wt.h"
 #include "views/drivers_model.h"
 #include "views/drivers_view.h"
@@ -45,6 +53,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -206,6 +216,7 @@ class Tst_ConfigDialogs : public QObject {
     QStringList& m_boxes = m_install.boxes();
     TZazeServices m_svc; // the test's own look at the backend
     TTWArrayOfWorkingTimesAlertConfig m_seeded;
+    QString m_seededParams; // the account's regulation parameters as seeded
 
     TdmData& Dm() { return *m_dm; }
     int AccountId() const { return m_dm->Account->FiID; }
@@ -254,6 +265,16 @@ class Tst_ConfigDialogs : public QObject {
         return true;
     }
 
+    // The account as the backend has it, and its parameters text changed.
+    std::optional<TRMSAccountData> SimAccount() { return m_svc.GetCurrentAccount(Dm().Session); }
+    bool SetSimParams(const QString& params) {
+        std::optional<TRMSAccountData> a = SimAccount();
+        if (!a)
+            return false;
+        a->FsInfo8 = params;
+        return m_svc.SetAccount(Dm().Session, *a) == 0;
+    }
+
     // ---- The dialogs -----------------------------------------------------
 
     template <class D> D* OpenedDialog() {
@@ -291,6 +312,45 @@ class Tst_ConfigDialogs : public QObject {
     }
     bool RulesQuiet() {
         return QTest::qWaitFor([this] { return !Dm().Rules->IsLoading(); }, 30000);
+    }
+
+    // As the infractions tab opens it.
+    TFrmConfigInfraction* OpenInfractionDialog() {
+        OpenConfigInfraction(m_frm.get(), m_dm.get());
+        return OpenedDialog<TFrmConfigInfraction>();
+    }
+    // "Sauvegarder", then the save's end (the account included) and the
+    // store's new load.
+    bool SaveInfractions(TFrmConfigInfraction* d) {
+        QSignalSpy finished(d, &TFrmConfigInfraction::saveFinished);
+        Click(d->btnSave);
+        return QTest::qWaitFor([&] { return finished.count() > 0; }, 30000) && RulesQuiet() &&
+               d->btnSave->isEnabled();
+    }
+    // The panels as shown, one text each in the dialog's order: "D" detect,
+    // "P" warn, "N" notify ("-" unticked, "." hidden), then the warning
+    // times.
+    QStringList InfractionPanels(TFrmConfigInfraction* d) {
+        QStringList out;
+        for (int type : infr::PanelTypes()) {
+            const TFrmConfigInfraction::TPanelWidgets& w = d->Panel(type);
+            QString text = w.cbDetect->isChecked() ? QStringLiteral("D") : QStringLiteral("-");
+            if (w.cbWarn) {
+                text += w.cbWarn->isChecked() ? u'P' : u'-';
+                text += w.cbNotify->isHidden() ? u'.' : w.cbNotify->isChecked() ? u'N' : u'-';
+                for (QTimeEdit* t : {w.dtpWarn, w.dtpWarn2})
+                    if (t)
+                        text += u' ' + t->time().toString(QStringLiteral("HH:mm"));
+            }
+            out.append(text);
+        }
+        return out;
+    }
+    QStringList ThresholdsShown(TFrmConfigInfraction* d) {
+        QStringList out;
+        for (QTimeEdit* t : d->dtpSeuils)
+            out.append(t->time().toString(QStringLiteral("HH:mm")));
+        return out;
     }
 
     // The alert panels as shown, one text per value.
@@ -379,6 +439,9 @@ private slots:
 
         m_svc.InitWebServices(m_sim->baseUrl(), m_sim->controlUrl());
         m_seeded = SimRules();
+        const std::optional<TRMSAccountData> account = SimAccount();
+        QVERIFY(account);
+        m_seededParams = account->FsInfo8;
         for (int type : kDialogTypes)
             QVERIFY2(rules::FirstRule(m_seeded, type), qPrintable(QString::number(type)));
     }
@@ -392,6 +455,9 @@ private slots:
 
     void init() {
         QVERIFY(RestoreSeededRules());
+        if (SimAccount()->FsInfo8 != m_seededParams)
+            QVERIFY(SetSimParams(m_seededParams));
+        Dm().SetAccountParams(m_seededParams);
         QVERIFY(m_install.writeIni(kDepotIni));
         const TClientOptions o = ReadSettings(m_install.iniFile());
         Dm().bDisplaySynoptic = o.bDisplaySynoptic;
@@ -406,7 +472,8 @@ private slots:
     void cleanup() {
         m_sim->admin(QStringLiteral("fail=&faultop="));
         for (QDialog* d : m_frm->findChildren<QDialog*>())
-            if (qobject_cast<TFrmConfigAlert*>(d) || qobject_cast<TFrmConfigWT*>(d))
+            if (qobject_cast<TFrmConfigAlert*>(d) || qobject_cast<TFrmConfigWT*>(d) ||
+                qobject_cast<TFrmConfigInfraction*>(d))
                 delete d;
         QVERIFY(RulesQuiet());
     }
@@ -933,6 +1000,262 @@ private slots:
         QCOMPARE(d->edAbroadIncrease->text(), QStringLiteral("18"));
         QVERIFY(RulesShown(d));
         QVERIFY(CloseDialog(d));
+    }
+
+    // ---- "Configuration des infractions" ---------------------------------
+
+    // "Chargement…" and no save until the account and its rules are read;
+    // then the seeded rules, and the thresholds of the account's text (the
+    // regulation's default for a key it does not give).
+    void infractionSettingsOpen_data() {
+        QTest::addColumn<QString>("params"); // empty: as seeded
+        QTest::addColumn<QStringList>("thresholds");
+        QTest::newRow("seeded") << QString() << QStringList{"04:30", "06:00", "10:00", "09:00",
+                                                            "12:00", "10:00", "13:00", "15:00"};
+        QTest::newRow("the account's own")
+            << QStringLiteral("CC=250;P1=45;P2=15;P3=30;TC=350;CJ1=590;CJ2=530;TJ=710;TJN=590;"
+                              "ARJ=770;ARR=890;CH=2880")
+            << QStringList{"04:10", "05:50", "09:50", "08:50", "11:50", "09:50", "12:50", "14:50"};
+        QTest::newRow("missing keys")
+            << QStringLiteral("CC=200;ZZ=5;TJN=1;")
+            << QStringList{"03:20", "06:00", "10:00", "09:00", "12:00", "00:01", "13:00", "15:00"};
+    }
+    void infractionSettingsOpen() {
+        QFETCH(QString, params);
+        if (!params.isEmpty())
+            QVERIFY(SetSimParams(params));
+        TFrmConfigInfraction* d = OpenInfractionDialog();
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("Configuration des infractions"));
+        QCOMPARE(d->findChild<QLabel*>(QStringLiteral("labHeading"))->text(),
+                 QStringLiteral("Configurez les avertissements et les alertes que vous "
+                                "souhaitez."));
+        QCOMPARE(d->labRulesState->text(), QStringLiteral("Chargement…"));
+        QVERIFY(!d->btnSave->isEnabled());
+        Click(d->btnSave);
+        QVERIFY(RulesShown(d));
+        QVERIFY(d->labRulesState->isHidden());
+        QCOMPARE(InfractionPanels(d),
+                 (QStringList{"DPN 04:00", "DP- 05:30", "DP- 09:00 10:00", "DP- 13:00 15:00",
+                              "DP- 11:00 12:00", "D", "D", "D"}));
+        QTEST(ThresholdsShown(d), "thresholds");
+        // The panels fit the width: only the height scrolls.
+        QVERIFY(d->sbPanels->widget()->width() <= d->sbPanels->viewport()->width());
+        QVERIFY(d->sbPanels->widget()->minimumSizeHint().width() <=
+                d->sbPanels->viewport()->width());
+        for (int type : infr::PanelTypes()) {
+            const TFrmConfigInfraction::TPanelWidgets& w = d->Panel(type);
+            QCOMPARE(w.box->title(), infr::PanelTitle(type));
+            QVERIFY(d->RuleId(type) > 0);
+        }
+        if (params.isEmpty()) {
+            Shot(d, QStringLiteral("config_infraction.png"));
+            QScrollBar* bar = d->sbPanels->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            Shot(d, QStringLiteral("config_infraction_fin.png"));
+        }
+        QCOMPARE(m_boxes, QStringList());
+        QVERIFY(CloseDialog(d));
+    }
+
+    // Unticking "Détecter" clears "Notifier" and hides it; ticking it again
+    // shows it unticked.
+    void infractionDetectRulesNotify() {
+        TFrmConfigInfraction* d = OpenInfractionDialog();
+        QVERIFY(d);
+        QVERIFY(RulesShown(d));
+        const TFrmConfigInfraction::TPanelWidgets& cc = d->Panel(infr::kContinuousDriving);
+        QVERIFY(cc.cbNotify->isVisible());
+        QVERIFY(cc.cbNotify->isChecked());
+        Tick(cc.cbDetect, false);
+        QVERIFY(cc.cbNotify->isHidden());
+        QVERIFY(!cc.cbNotify->isChecked());
+        Tick(cc.cbDetect, true);
+        QVERIFY(cc.cbNotify->isVisible());
+        QVERIFY(!cc.cbNotify->isChecked());
+        // The warning times open to input only with "Prévenir".
+        Tick(cc.cbWarn, false);
+        QVERIFY(!d->dtpCC->isEnabled());
+        Tick(cc.cbWarn, true);
+        QVERIFY(d->dtpCC->isEnabled());
+        QVERIFY(CloseDialog(d));
+    }
+
+    // Every panel and threshold changed and stored: the rules updated in
+    // place (what the dialog does not show kept), the parameters text
+    // rewritten with its other items kept, the rest of the account as it
+    // was, the data module's account and limits following; on closing the
+    // rules are read again.
+    void infractionSettingsStored() {
+        const QString params = QStringLiteral("CC=270;P1=45;P2=15;P3=30;TC=360;ZZ=5;CJ1=600;"
+                                              "CJ2=540;TJ=720;TJN=600;ARJ=780;ARR=900;CH=2880");
+        QVERIFY(SetSimParams(params));
+        QVERIFY(ChangeAtSim(infr::kContinuousDriving, [](auto& r) {
+            r.FiValue3 = 7;
+            r.FbPushAlertToSms = true;
+            r.FsValue9 = QStringLiteral("gardé");
+        }));
+        const TRMSAccountData accountBefore = *SimAccount();
+        QMap<int, TTWWorkingTimesAlertConfig> before;
+        for (int type : infr::PanelTypes())
+            before.insert(type, *SimRule(type));
+        const int ruleCount = int(SimRules().size());
+
+        TFrmConfigInfraction* d = OpenInfractionDialog();
+        QVERIFY(d);
+        QVERIFY(RulesShown(d));
+        TypeTime(d->dtpCC, QStringLiteral("0345"));
+        TypeTime(d->Threshold("CC"), QStringLiteral("0400"));
+        TypeTime(d->dtpRR, QStringLiteral("1415"));
+        TypeTime(d->Threshold("TJN"), QStringLiteral("0945"));
+        const TFrmConfigInfraction::TPanelWidgets& work = d->Panel(infr::kContinuousWork);
+        Tick(work.cbWarn, false);
+        Tick(work.cbNotify, true);
+        Tick(d->Panel(infr::kDailyService).cbDetect, false);
+        Tick(d->Panel(infr::kWeeklyRest).cbDetect, false);
+        const QStringList typed{
+            "DPN 03:45", "D-N 05:30", "DP- 09:00 10:00", "DP- 13:00 14:15", "-P. 11:00 12:00", "D",
+            "D",         "-"};
+        QCOMPARE(InfractionPanels(d), typed);
+
+        QVERIFY(SaveInfractions(d));
+        QCOMPARE(m_boxes, QStringList());
+        const QString written =
+            QStringLiteral("CC=240;P1=45;P2=15;P3=30;TC=360;ZZ=5;CJ1=600;CJ2=540;TJ=720;TJN=585;"
+                           "ARJ=780;ARR=900;CH=2880");
+        TRMSAccountData expected = accountBefore;
+        expected.FsInfo8 = written;
+        const TRMSAccountData stored = *SimAccount();
+        QVERIFY(stored.FsInfo8.startsWith(QStringLiteral("CC=240;P1=45;P2=15;P3=30;TC=")));
+        QVERIFY(stored.FsInfo8.endsWith(QStringLiteral(";CH=2880")));
+        QCOMPARE(stored.FsInfo8, written);
+        QVERIFY2(stored == expected,
+                 qPrintable(DifferencesOf(ToJson(expected), ToJson(stored), 0).join(u';')));
+        QCOMPARE(Dm().Account->FsInfo8, written);
+        QCOMPARE(Dm().FiWorkingTimesAlertConfigDrivingPeriodWarningLimit, 225);
+        QCOMPARE(Dm().FiWorkingTimesAlertConfigDrivingPeriodAlertLimit, 240);
+
+        // The rules, each updated where it was (none added).
+        QCOMPARE(int(SimRules().size()), ruleCount);
+        auto expect = [&](int type, const infr::TInfractionPanel& p) {
+            TTWWorkingTimesAlertConfig r = before[type];
+            infr::ApplyPanel(r, p);
+            return r;
+        };
+        const QMap<int, TTWWorkingTimesAlertConfig> expectedRules{
+            {0, expect(0, {true, true, true, 225, 0})},
+            {1, expect(1, {true, false, true, 330, 0})},
+            {6, expect(6, {true, true, false, 540, 600})},
+            {2, expect(2, {true, true, false, 780, 855})},
+            {3, expect(3, {false, true, false, 660, 720})},
+            {7, expect(7, {true, false, false, 0, 0})},
+            {8, expect(8, {true, false, false, 0, 0})},
+            {9, expect(9, {false, false, false, 0, 0})},
+        };
+        for (auto it = expectedRules.begin(); it != expectedRules.end(); ++it) {
+            const TTWWorkingTimesAlertConfig r = *SimRule(it.key());
+            QVERIFY2(r == *it, qPrintable(Differences(*it, r)));
+        }
+        QCOMPARE(SimRule(0)->FiValue2, 0); // continuous driving has no second time
+        QCOMPARE(SimRule(0)->FsValue9, QStringLiteral("gardé"));
+        QVERIFY(!SimRule(3)->FbPushAlertToDriver);
+
+        // Shown as stored; reopened the same.
+        QCOMPARE(InfractionPanels(d), typed);
+        QStringList thresholds{"04:00", "06:00", "10:00", "09:00",
+                               "12:00", "09:45", "13:00", "15:00"};
+        QCOMPARE(ThresholdsShown(d), thresholds);
+        QSignalSpy reloaded(Dm().Rules, &data::TRulesStore::loaded);
+        QVERIFY(CloseDialog(d));
+        QVERIFY(QTest::qWaitFor([&] { return reloaded.count() > 0; }, 30000));
+        QCOMPARE(Dm().FiWorkingTimesAlertConfigDrivingPeriodAlertLimit, 240);
+
+        d = OpenInfractionDialog();
+        QVERIFY(d);
+        QVERIFY(RulesShown(d));
+        QCOMPARE(InfractionPanels(d), typed);
+        QCOMPARE(ThresholdsShown(d), thresholds);
+        QVERIFY(CloseDialog(d));
+    }
+
+    // A store fails: the box names what was saved and what was not, the
+    // input stays; once the backend works again a second save stores it all.
+    void infractionPartialSave_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QStringList>("failed"); // the names, in the order of the save
+        QTest::newRow("rules fail from the second")
+            << QStringLiteral("fail=TTWSetWorkingTimesAlertConfig&from=2")
+            << QStringLiteral("Enregistrées : Conduite continue, Seuils de la réglementation")
+            << QStringList{"Travail continu",
+                           "Conduite journalière",
+                           "Amplitude journalière et repos journalier",
+                           "Temps de service journalier",
+                           "Repos hebdomadaire",
+                           "Conduite hebdomadaire",
+                           "Conduite à la quatorzaine"};
+        QTest::newRow("account refused")
+            << QStringLiteral("faultop=SetAccount")
+            << QStringLiteral("Enregistrées : Conduite continue, Travail continu, Conduite "
+                              "journalière, Amplitude journalière et repos journalier, Temps de "
+                              "service journalier, Repos hebdomadaire, Conduite hebdomadaire, "
+                              "Conduite à la quatorzaine")
+            << QStringList{"Seuils de la réglementation"};
+    }
+    void infractionPartialSave() {
+        QFETCH(QString, failure);
+        QFETCH(QString, saved);
+        QFETCH(QStringList, failed);
+        TFrmConfigInfraction* d = OpenInfractionDialog();
+        QVERIFY(d);
+        QVERIFY(RulesShown(d));
+        TypeTime(d->dtpTC, QStringLiteral("0500"));
+        TypeTime(d->Threshold("CC"), QStringLiteral("0415"));
+        const QStringList typed = InfractionPanels(d);
+        const QStringList thresholds = ThresholdsShown(d);
+        QCOMPARE(typed.value(1), QStringLiteral("DP- 05:00"));
+
+        QVERIFY(!m_sim->admin(failure).isEmpty());
+        QVERIFY(SaveInfractions(d));
+        QCOMPARE(m_boxes.size(), 1);
+        const QStringList lines = m_boxes[0].split(u'\n');
+        QCOMPARE(lines.value(0), QStringLiteral("Certaines règles n'ont pas été enregistrées."));
+        QCOMPARE(lines.value(2), saved);
+        QCOMPARE(lines.size(), 3 + failed.size());
+        for (int i = 0; i < failed.size(); ++i)
+            QVERIFY2(lines.value(3 + i).startsWith(failed[i] + QStringLiteral(" : ")) &&
+                         lines.value(3 + i).contains(QStringLiteral("simulée")),
+                     qPrintable(m_boxes[0]));
+        m_boxes.clear();
+        // The input stays, whatever the store's new load brought.
+        QCOMPARE(InfractionPanels(d), typed);
+        QCOMPARE(ThresholdsShown(d), thresholds);
+        QCOMPARE(SimRule(infr::kContinuousWork)->FiValue1 == 300, failed.size() == 1);
+        QCOMPARE(SimAccount()->FsInfo8 == m_seededParams, failed.size() == 1);
+        QCOMPARE(Dm().Account->FsInfo8 == m_seededParams, failed.size() == 1);
+
+        m_sim->admin(QStringLiteral("fail=&faultop="));
+        QVERIFY(SaveInfractions(d));
+        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(SimRule(infr::kContinuousWork)->FiValue1, 300);
+        QVERIFY(SimAccount()->FsInfo8.startsWith(QStringLiteral("CC=255;")));
+        QCOMPARE(Dm().Account->FsInfo8, SimAccount()->FsInfo8);
+        QVERIFY(CloseDialog(d));
+    }
+
+    // The account cannot be read: the dialog says why, nothing can be saved.
+    void infractionAccountUnreadable() {
+        m_sim->admin(QStringLiteral("faultop=GetCurrentAccount"));
+        TFrmConfigInfraction* d = OpenInfractionDialog();
+        QVERIFY(d);
+        QTRY_VERIFY_WITH_TIMEOUT(d->labRulesState->text().startsWith(QStringLiteral(
+                                     "Les seuils du compte n'ont pas pu être lus : ")),
+                                 30000);
+        QVERIFY(d->labRulesState->isVisible());
+        QVERIFY(!d->btnSave->isEnabled());
+        QVERIFY(!d->Panel(infr::kContinuousDriving).box->isEnabled());
+        QVERIFY(CloseDialog(d));
+        m_sim->admin(QStringLiteral("faultop="));
     }
 };
 

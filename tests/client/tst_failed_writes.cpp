@@ -12,6 +12,7 @@
 #include "data/alerts_store.h"
 #include "data/d_data.h"
 #include "data/drivers_store.h"
+#include "data/infractions_store.h"
 #include "data/units_store.h"
 #include "sim_process.h"
 #include "views/alerts_view.h"
@@ -76,7 +77,8 @@ class Tst_FailedWrites : public QObject {
         m_frm->TimerConnexion.stop();
         m_settled.clear();
         for (data::TStore* store :
-             std::initializer_list<data::TStore*>{m_dm->Units, m_dm->Drivers, m_dm->Alerts})
+             std::initializer_list<data::TStore*>{m_dm->Units, m_dm->Drivers, m_dm->Alerts,
+                                                  m_dm->Infractions})
             connect(store, &data::TStore::settled, m_dm.get(),
                     [this, store] { m_settled.insert(store); });
         m_frm->login.edAccount->setText(QStringLiteral("TRANSPORTS DELMAS"));
@@ -90,7 +92,8 @@ class Tst_FailedWrites : public QObject {
     bool settled() {
         return QTest::qWaitFor(
             [this] {
-                for (data::TRefreshId id : {data::rfLocations, data::rfDrivers, data::rfAlerts})
+                for (data::TRefreshId id :
+                     {data::rfLocations, data::rfDrivers, data::rfAlerts, data::rfInfractions})
                     if (m_dm->Refresh.IsWorking(id))
                         return false;
                 return true;
@@ -99,9 +102,9 @@ class Tst_FailedWrites : public QObject {
     }
 
     // The first loading after sign-in, as the window starts it: each of
-    // the three stores has settled once.
+    // the four stores has settled once.
     bool firstLoadingSettled() {
-        return QTest::qWaitFor([this] { return m_settled.size() >= 3; }, 120000) && settled();
+        return QTest::qWaitFor([this] { return m_settled.size() >= 4; }, 120000) && settled();
     }
 
     // One refresh of positions, drivers and alerts, as their timers run

@@ -4,9 +4,13 @@
 // are not the account's own refused without anything changing (another
 // account's rule above all), the switch that fails an operation from its
 // n-th call on, and what the demo seeds for the settings dialogs (the sector
-// entry rule, the travel-expense rates).
+// entry rule, the travel-expense rates). And the working-time parameters of
+// the account as the rules engine applies them: the text the demo seeds, a
+// stricter continuous-driving limit taking effect on the next request, and
+// the demo's infractions of every kind.
 
 #include "json_diff.h"
+#include "localtime.h"
 #include "sim_process.h"
 #include "u_rms_json.h"
 #include "u_rms_services.h"
@@ -25,6 +29,27 @@ constexpr int kDemoAccount = 1;
 constexpr int kNeighbourAccount = 2;
 constexpr int kLongStop = 14;
 constexpr int kSectorEntry = 17;
+
+const QString kDemoWorkingTimeParams = QStringLiteral(
+    "CC=270;P1=45;P2=15;P3=30;TC=360;CJ1=600;CJ2=540;TJ=720;TJN=600;ARJ=780;ARR=900;CH=2880");
+const QString kContinuousDriving = QStringLiteral("Conduite continue");
+
+int Minutes(double days) {
+    return qRound(days * 1440);
+}
+
+// UTC bounds of the local week before the current one, and of the four weeks
+// up to now.
+std::pair<double, double> LastWeek() {
+    const double now = ToTDateTime(QDateTime::currentDateTimeUtc());
+    const QDate today = DateOfDay(std::floor(UtcToLocal(now)));
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    return {LocalToUtc(DayNumber(monday.addDays(-7))), LocalToUtc(DayNumber(monday))};
+}
+std::pair<double, double> LastFourWeeks() {
+    const double now = ToTDateTime(QDateTime::currentDateTimeUtc());
+    return {now - 28, now};
+}
 
 template <class T> QString Differences(const T& a, const T& b) {
     return DifferencesOf(ToJson(a), ToJson(b), 0).join(QStringLiteral("; "));
@@ -85,6 +110,35 @@ class TstSimRules : public QObject {
 
     std::unique_ptr<SimProcess> m_sim;
     TZazeServices m_svc;
+    TRMSSession m_session;
+
+    // Every driver's infractions over the period.
+    TTTWArrayOfWorkingTimesAlerts infractions(std::pair<double, double> period) {
+        return m_svc.TTWGetWorkingTimesAlerts(m_session, kDemoAccount, {}, period.first,
+                                              period.second);
+    }
+
+    // Continuous-driving infractions of 4 h 15 over the period, with the
+    // limit each was judged against, in minutes.
+    QList<int> drivesOf255(std::pair<double, double> period) {
+        QList<int> limits;
+        for (const TTWWorkingTimesAlert& i : infractions(period))
+            if (i.FsLabel == kContinuousDriving && Minutes(i.FdValue) == 255)
+                limits.append(Minutes(i.FdValueref));
+        return limits;
+    }
+
+    bool setWorkingTimeParams(const QString& text) {
+        auto account = m_svc.GetCurrentAccount(m_session);
+        if (!account)
+            return false;
+        account->FsInfo8 = text;
+        if (m_svc.SetAccount(m_session, *account) != 0)
+            return false;
+        // Stored whole, the parameters with the rest.
+        const auto stored = m_svc.GetCurrentAccount(m_session);
+        return stored && *stored == *account;
+    }
 
     TTWArrayOfWorkingTimesAlertConfig rules(int account) {
         return m_svc.TTWGetWorkingTimesAlertConfig(account, false);
@@ -116,6 +170,7 @@ private slots:
         m_sim = std::make_unique<SimProcess>();
         QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
         m_svc.InitWebServices(m_sim->baseUrl(), m_sim->controlUrl());
+        QCOMPARE(m_svc.Login(QStringLiteral("demo"), QStringLiteral("demo"), m_session), 0);
     }
 
     // Added with -1: one more rule, with every field sent and an identifier
@@ -275,6 +330,71 @@ private slots:
         const auto account = m_svc.GetCurrentAccount(session);
         QVERIFY(account);
         QCOMPARE(account->FsInfo9, QStringLiteral("T_IR=13.50;"));
+    }
+
+    void seededWorkingTimeParams() {
+        const auto account = m_svc.GetCurrentAccount(m_session);
+        QVERIFY(account);
+        QCOMPARE(account->FsInfo8, kDemoWorkingTimeParams);
+    }
+
+    // A driver drove 4 h 15 without a break last week: no infraction with
+    // 4 h 30, one with a limit of 4 h as soon as the account says so, and
+    // none again once it is set back.
+    void continuousDrivingLimitOfTheAccount() {
+        const auto restore = qScopeGuard([&] { setWorkingTimeParams(kDemoWorkingTimeParams); });
+        QCOMPARE(drivesOf255(LastWeek()), QList<int>());
+        QString stricter = kDemoWorkingTimeParams;
+        stricter.replace(QStringLiteral("CC=270"), QStringLiteral("CC=240"));
+        QVERIFY(setWorkingTimeParams(stricter));
+        QCOMPARE(drivesOf255(LastWeek()), QList<int>{240});
+        QVERIFY(setWorkingTimeParams(kDemoWorkingTimeParams));
+        QCOMPARE(drivesOf255(LastWeek()), QList<int>());
+    }
+
+    // The demo's drivers raise every kind of infraction the client lists,
+    // last week as over the last four weeks, a few drivers a few times each.
+    void demoRaisesEveryInfraction_data() {
+        QTest::addColumn<bool>("lastWeek");
+        QTest::newRow("semaine dernière") << true;
+        QTest::newRow("quatre dernières semaines") << false;
+    }
+    void demoRaisesEveryInfraction() {
+        QFETCH(bool, lastWeek);
+        const QStringList labels{QStringLiteral("Conduite continue"),
+                                 QStringLiteral("Travail continu"),
+                                 QStringLiteral("Temps de service journalier"),
+                                 QStringLiteral("Conduite journalière"),
+                                 QStringLiteral("Conduite hebdomadaire"),
+                                 QStringLiteral("Conduite à la quatorzaine"),
+                                 QStringLiteral("Repos journalier minimum"),
+                                 QStringLiteral("Repos journalier réduit"),
+                                 QStringLiteral("Amplitude de travail"),
+                                 QStringLiteral("Repos hebdomadaire")};
+        QMap<QString, int> count;
+        QSet<QString> drivers;
+        bool overADay = false;
+        for (const TTWWorkingTimesAlert& i : infractions(lastWeek ? LastWeek() : LastFourWeeks())) {
+            ++count[i.FsLabel];
+            drivers.insert(i.FsResCode);
+            if (i.FiType == 5) {
+                // Reduced rests are counted: a fourth one where three are allowed.
+                QCOMPARE(i.FdValue, 4.0);
+                QCOMPARE(i.FdValueref, 3.0);
+            } else {
+                overADay = overADay || i.FdValue > 1;
+            }
+        }
+        QStringList seen;
+        for (const QString& label : labels)
+            seen << QStringLiteral("%1: %2").arg(label).arg(count.value(label));
+        qInfo("%s", qPrintable(seen.join(QStringLiteral(", "))));
+        for (const QString& label : labels)
+            QVERIFY2(count.value(label) > 0, qPrintable(label));
+        QCOMPARE(count.size(), labels.size());
+        QVERIFY(overADay);
+        // A real fleet: most of its thirty drivers keep to the rules.
+        QVERIFY2(drivers.size() <= 5, qPrintable(QStringList(drivers.values()).join(u' ')));
     }
 };
 

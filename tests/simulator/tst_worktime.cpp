@@ -153,6 +153,8 @@ private slots:
 
     void infractionThresholds_data();
     void infractionThresholds();
+    void dailyRestIsJudgedWithinItsDay_data();
+    void dailyRestIsJudgedWithinItsDay();
     void runningRestIsNotJudgedYet_data();
     void runningRestIsNotJudgedYet();
     void infractionsKeepToThePeriod();
@@ -163,7 +165,10 @@ private slots:
     void generatedActivitiesChain();
     void lawfulProfilesRaiseNoInfraction_data();
     void lawfulProfilesRaiseNoInfraction();
-    void infractionProfileRaisesInfractions();
+    void infractionProfilesRaiseTheirInfractions_data();
+    void infractionProfilesRaiseTheirInfractions();
+    void demoProfilesRaiseEveryInfraction();
+    void stretchDayIsTheOnlyLongDrive();
 };
 
 // ---------------------------------------------------------------------------
@@ -456,7 +461,9 @@ void Tst_worktime::infractionThresholds_data() {
         "2024-01-08 04:00");
 
     row("amplitude 13h, regular rest", "A300 R180 A300 R660", itAmplitude);
-    row("amplitude 13h01, regular rest", "A300 R181 A300 R660", itAmplitude, 781, 780);
+    // 11 h of rest after it, but only 10 h 59 inside the day's 24 hours: a
+    // reduced rest, and the amplitude is judged against 15 h.
+    row("amplitude 13h01 leaves a reduced rest", "A300 R181 A300 R660", itAmplitude);
     // The rest is known to be reduced only once service resumes.
     row("amplitude 15h, reduced rest", "A400 R100 A400 R600 W60", itAmplitude);
     row("amplitude 15h01, reduced rest", "A400 R101 A400 R600 W60", itAmplitude, 901, 900);
@@ -522,6 +529,36 @@ void Tst_worktime::infractionThresholds() {
         QVERIFY2(matched, qPrintable(QStringLiteral("raised: ") + ofType.join(u' ')));
     else
         QVERIFY2(ofType.isEmpty(), qPrintable(QStringLiteral("raised: ") + ofType.join(u' ')));
+}
+
+void Tst_worktime::dailyRestIsJudgedWithinItsDay_data() {
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<bool>("reduced");
+    // The day judged, and its rest, after three reduced rests since Monday
+    // 06:00: a fourth reduced rest is one too many.
+    QTest::newRow("11 h 30 of rest, 10 h 30 inside: reduced") << "A360 R90 A360 R690" << true;
+    QTest::newRow("11 h 30 of rest, 11 h inside: regular") << "A360 R60 A360 R690" << false;
+    QTest::newRow("11 h of rest, all inside: regular") << "A240 R60 A240 R660" << false;
+    QTest::newRow("14 h of rest, 9 h inside: reduced") << "A420 R60 A420 R840" << true;
+    // A break of 3 h earlier in the day makes it a split regular rest.
+    QTest::newRow("3 h 30 then 10 h 30 inside: split") << "A300 R210 A300 R690" << false;
+}
+
+void Tst_worktime::dailyRestIsJudgedWithinItsDay() {
+    QFETCH(QString, day);
+    QFETCH(bool, reduced);
+    TStrip s(QStringLiteral("2024-01-08 06:00"));
+    s.Run(QStringLiteral("W240 R600 W240 R600 W240 R600 ") + day + QStringLiteral(" W60 R660"));
+    const TDateTime now = s.Now();
+    QStringList raised;
+    for (const TWorkingTimeAlert& a : DetectInfractions(s.activities, now - 7, now, now)) {
+        if (a.type == itReducedDailyRests)
+            raised << QStringLiteral("%1/%2").arg(a.value).arg(a.valueRef);
+        // A reduced rest is what makes an amplitude up to 15 h lawful.
+        QVERIFY2(a.type != itAmplitude, qPrintable(QString::number(Minutes(a.value))));
+    }
+    QCOMPARE(raised, reduced ? QStringList{QStringLiteral("4/3")} : QStringList());
+    QCOMPARE(ComputeTotals(s.activities, now - 1, now, now).nbShortedNightWeek, reduced ? 4 : 3);
 }
 
 void Tst_worktime::runningRestIsNotJudgedYet_data() {
@@ -617,17 +654,21 @@ void Tst_worktime::generatedActivitiesChain_data() {
     QTest::addColumn<TDemoProfile>("profile");
     QTest::addColumn<QTime>("earliest");
     QTest::addColumn<QTime>("latest");
+    QTest::addColumn<int>("lastWorkday");
     // Three weeks across the switch to summer time (31 March 2024).
-    QTest::newRow("day") << TDemoProfile::Day << QTime(4, 30) << QTime(7, 0);
-    QTest::newRow("night") << TDemoProfile::Night << QTime(20, 30) << QTime(22, 30);
+    QTest::newRow("day") << TDemoProfile::Day << QTime(4, 30) << QTime(7, 0) << 5;
+    QTest::newRow("night") << TDemoProfile::Night << QTime(20, 30) << QTime(22, 30) << 5;
     // After its 8 h rest the driver starts Thursday in the night.
-    QTest::newRow("infractions") << TDemoProfile::Infractions << QTime(1, 0) << QTime(8, 0);
+    QTest::newRow("infractions") << TDemoProfile::Infractions << QTime(1, 0) << QTime(8, 0) << 5;
+    QTest::newRow("six days") << TDemoProfile::SixDays << QTime(5, 0) << QTime(6, 30) << 6;
+    QTest::newRow("long days") << TDemoProfile::LongDays << QTime(5, 0) << QTime(7, 0) << 5;
 }
 
 void Tst_worktime::generatedActivitiesChain() {
     QFETCH(TDemoProfile, profile);
     QFETCH(QTime, earliest);
     QFETCH(QTime, latest);
+    QFETCH(int, lastWorkday);
     const QList<TActivity> list =
         GenerateDemoActivities(DemoDriver(), QDate(2024, 3, 18), 21, 2024, profile);
     QVERIFY(!list.isEmpty());
@@ -656,7 +697,8 @@ void Tst_worktime::generatedActivitiesChain() {
             // Taking up service after the daily rest: on a weekday, at the
             // profile's hours.
             const TDateTime local = UtcToLocal(a.start);
-            QVERIFY2(DateOfDay(local).dayOfWeek() <= 5, qPrintable(DateOfDay(local).toString()));
+            QVERIFY2(DateOfDay(local).dayOfWeek() <= lastWorkday,
+                     qPrintable(DateOfDay(local).toString()));
             const QTime clock = LocalClock(a.start);
             QVERIFY2(clock >= earliest && clock <= latest, qPrintable(clock.toString()));
             QCOMPARE(b.endPlace, QStringLiteral("Dépôt Rungis"));
@@ -695,23 +737,118 @@ void Tst_worktime::lawfulProfilesRaiseNoInfraction() {
     }
 }
 
-void Tst_worktime::infractionProfileRaisesInfractions() {
-    const QDate first(2024, 3, 4);
-    const QList<TActivity> list =
-        GenerateDemoActivities(DemoDriver(), first, 28, 11, TDemoProfile::Infractions);
+namespace {
+
+// The demo account's parameters text.
+const QString kDemoRules = QStringLiteral(
+    "CC=270;P1=45;P2=15;P3=30;TC=360;CJ1=600;CJ2=540;TJ=720;TJN=600;ARJ=780;ARR=900;CH=2880");
+
+// Infractions of one local week (Monday 00:00 to Monday 00:00), as the client
+// asks for them.
+QList<TWorkingTimeAlert> WeekOf(const QList<TActivity>& list, QDate monday, const QString& rules) {
     const TDateTime now = list.last().end;
-    bool longDrive = false, shortRest = false, thirdExtension = false;
-    for (const TWorkingTimeAlert& a : DetectInfractions(list, DayNumber(first), now, now)) {
-        longDrive = longDrive || (a.type == itContinuousDriving && Minutes(a.value) >= 300);
-        shortRest = shortRest || (a.type == itDailyRestMinimum && Minutes(a.value) == 480);
-        thirdExtension = thirdExtension || (a.type == itDailyDriving && Minutes(a.valueRef) == 540);
-        // The wire record holds 100 characters of description.
-        QVERIFY(a.description.size() <= 100);
-        QCOMPARE(a.label, InfractionLabel(a.type));
+    return DetectInfractions(list, LocalToUtc(DayNumber(monday)),
+                             LocalToUtc(DayNumber(monday.addDays(7))), now, ParseRegulation(rules));
+}
+
+} // namespace
+
+void Tst_worktime::infractionProfilesRaiseTheirInfractions_data() {
+    QTest::addColumn<TDemoProfile>("profile");
+    QTest::addColumn<QList<int>>("types");
+    QTest::newRow("infractions") << TDemoProfile::Infractions
+                                 << QList<int>{itContinuousDriving, itContinuousWork,
+                                               itDailyRestMinimum, itDailyDriving};
+    QTest::newRow("six days") << TDemoProfile::SixDays
+                              << QList<int>{itWeeklyDriving, itFortnightDriving, itWeeklyRest};
+    QTest::newRow("long days") << TDemoProfile::LongDays
+                               << QList<int>{itAmplitude, itDailyService, itDailyRestMinimum,
+                                             itReducedDailyRests};
+}
+
+void Tst_worktime::infractionProfilesRaiseTheirInfractions() {
+    QFETCH(TDemoProfile, profile);
+    QFETCH(QList<int>, types);
+    // Four weeks across the switch to summer time, after two of history.
+    const QDate first(2024, 3, 4);
+    const QList<TActivity> list = GenerateDemoActivities(DemoDriver(), first, 42, 11, profile);
+    for (QDate monday = first.addDays(14); monday < first.addDays(42); monday = monday.addDays(7)) {
+        const QList<TWorkingTimeAlert> week = WeekOf(list, monday, kDemoRules);
+        QList<int> raised;
+        for (const TWorkingTimeAlert& a : week) {
+            if (!raised.contains(a.type))
+                raised.append(a.type);
+            QCOMPARE(a.label, InfractionLabel(a.type));
+            // The wire record holds 100 characters of description.
+            QVERIFY(a.description.size() <= 100);
+            switch (a.type) {
+            case itContinuousDriving: // two drives of 2 h 30 in a row
+                QVERIFY(Minutes(a.value) >= 300);
+                break;
+            case itReducedDailyRests: // a count, not a duration
+                QCOMPARE(a.value, 4.0);
+                QCOMPARE(a.valueRef, 3.0);
+                break;
+            case itWeeklyDriving:
+                QCOMPARE(Minutes(a.valueRef), 2880);
+                QVERIFY(a.value > 2); // more than two days' worth of driving
+                break;
+            default:
+                break;
+            }
+        }
+        std::sort(raised.begin(), raised.end());
+        std::sort(types.begin(), types.end());
+        QVERIFY2(raised == types, qPrintable(monday.toString(Qt::ISODate)));
+        // A driver who breaks rules, not one who keeps none: a handful of
+        // infractions end in the week (the period also shows those of the
+        // weeks around it that reach into it).
+        const TDateTime end = LocalToUtc(DayNumber(monday.addDays(7)));
+        const auto ending = std::count_if(week.begin(), week.end(), [&](const auto& a) {
+            return a.dateTo > end - 7 && a.dateTo <= end;
+        });
+        QVERIFY2(ending <= 5, qPrintable(QString::number(ending)));
     }
-    QVERIFY(longDrive);
-    QVERIFY(shortRest);
-    QVERIFY(thirdExtension);
+}
+
+void Tst_worktime::demoProfilesRaiseEveryInfraction() {
+    // One ordinary week of the three drivers who break rules raises every
+    // kind of infraction the client lists.
+    const QDate first(2024, 1, 1);
+    QSet<QString> labels;
+    for (TDemoProfile p :
+         {TDemoProfile::Infractions, TDemoProfile::SixDays, TDemoProfile::LongDays}) {
+        const QList<TActivity> list = GenerateDemoActivities(DemoDriver(), first, 28, 3, p);
+        for (const TWorkingTimeAlert& a : WeekOf(list, first.addDays(14), kDemoRules))
+            labels.insert(a.label);
+    }
+    QSet<QString> all;
+    for (int type = itContinuousDriving; type <= itWeeklyRest; ++type)
+        all.insert(InfractionLabel(type));
+    QCOMPARE(all.size(), 10);
+    QCOMPARE(labels, all);
+}
+
+void Tst_worktime::stretchDayIsTheOnlyLongDrive() {
+    // A lawful driver's 4 h 15 without a break on one Tuesday: within the
+    // regulation's 4 h 30, over a stricter 4 h.
+    TDemoDriver driver = DemoDriver();
+    driver.stretchDay = QDate(2024, 1, 16);
+    driver.stretchMinutes = 255;
+    const QDate first(2024, 1, 1);
+    const QList<TActivity> list = GenerateDemoActivities(driver, first, 28, 5, TDemoProfile::Day);
+    QVERIFY(WeekOf(list, QDate(2024, 1, 15), kDemoRules).isEmpty());
+    QString stricter = kDemoRules;
+    stricter.replace(QStringLiteral("CC=270"), QStringLiteral("CC=240"));
+    QStringList raised;
+    for (QDate monday = first; monday < first.addDays(28); monday = monday.addDays(7)) {
+        for (const TWorkingTimeAlert& a : WeekOf(list, monday, stricter))
+            raised << QStringLiteral("%1 %2 %3/%4")
+                          .arg(a.label, DateOfDay(UtcToLocal(a.dateFrom)).toString(Qt::ISODate))
+                          .arg(Minutes(a.value))
+                          .arg(Minutes(a.valueRef));
+    }
+    QCOMPARE(raised, QStringList{QStringLiteral("Conduite continue 2024-01-16 255/240")});
 }
 
 QTEST_GUILESS_MAIN(Tst_worktime)
