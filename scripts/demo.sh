@@ -40,6 +40,10 @@ Account=QUOBRANTILE-DEMO
 Code=TVL
 Password=pw-passerelle-demo
 
+[Map]
+TileUrl=http://127.0.0.1:$port/tiles/{z}/{x}/{y}.png
+TileAttribution="Fond de carte simulé — Tarvelinaro"
+
 [Documents]
 NewsBaseUrl=http://127.0.0.1:$port/news
 ReleaseNotesUrl=http://127.0.0.1:$port/docs/nouveautes.html

@@ -5,12 +5,17 @@
 #include "sim_webfleet.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // A GUI application for the font database the map tiles' town names
+    // need, never a window: the simulator runs headless (tests, scripts,
+    // machines without a display), so it always takes the platform that
+    // draws in memory, whatever the environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zaze-sim"));
 
     QCommandLineParser parser;

@@ -5,6 +5,7 @@
 #include "sim_pages.h"
 #include "sim_seed.h"
 #include "sim_services.h"
+#include "sim_tiles.h"
 #include "sim_webfleet.h"
 #include "tdatetime.h"
 
@@ -101,6 +102,9 @@ int HandleGet(struct soap* soap) {
         return SendText(soap, 200,
                         WebfleetAnswer(Sim().store, q < 0 ? QString() : path.mid(q + 1),
                                        tarv::ToTDateTime(QDateTime::currentDateTimeUtc())));
+    // GET /tiles/<z>/<x>/<y>.png: the map page's background.
+    if (const std::optional<QByteArray> tile = MapTile(route))
+        return SendTile(soap, *tile);
     if (const std::optional<QByteArray> page = WebPage(route))
         return SendHtml(soap, *page);
     return 404;
