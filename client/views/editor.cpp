@@ -264,7 +264,15 @@ TFrmEditor::TFrmEditor(QWidget* parent)
     CharFormatChanged(Editor->currentCharFormat());
 }
 
-TFrmEditor::~TFrmEditor() = default;
+TFrmEditor::~TFrmEditor() {
+    // The application's signals would otherwise still reach this window
+    // while QDialog's destructor hides it (focus moves): nothing of the
+    // editor is left to update by then.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    disconnect(Editor, nullptr, this, nullptr);
+    disconnect(Editor->document(), nullptr, this, nullptr);
+}
 
 void TFrmEditor::CreateActions() {
     auto action = [this](const char* name, const QString& text, const QString& tip,
