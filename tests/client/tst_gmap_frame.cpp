@@ -414,8 +414,10 @@ private slots:
         heartbeat.start();
         QVERIFY(spy.wait(20000));
         heartbeat.stop();
-        QVERIFY2(since.elapsed() < 16000, qPrintable(QString::number(since.elapsed())));
-        QVERIFY2(longest < 500, qPrintable(QString::number(longest)));
+        // The watchdog's 15 s, with room for a loaded machine; a second or
+        // more without a beat is a stall, as for the rest of the client.
+        QVERIFY2(since.elapsed() < 17000, qPrintable(QString::number(since.elapsed())));
+        QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
         QVERIFY(f->IsUnavailable());
         QVERIFY(f->lblUnavailable->isVisible());
         QVERIFY(!m_traces.filter(QStringLiteral("abandonné")).isEmpty());

@@ -303,7 +303,8 @@ private slots:
         QCOMPARE(state().value("result").toString(), points.at(0));
         run("closeCreationMode()");
         QCOMPARE(run("document.getElementById('result').value").toString(), points.at(0));
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(500, 500));
+        // (No click after closing: input reaches the page by another path
+        // than the calls, so it could land after the next call.)
         run("startCreationMode();\nclearCreationMode()");
         QCOMPARE(state().value("result").toString(), QString());
         QCOMPARE(bridge->errors, QStringList());
