@@ -15,4 +15,10 @@ cd "$build"
 # inherit these.
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$(nproc)" "$@"
+# The two map suites host the web engine on the xcb platform, where the
+# sanitizers report inside Debian's own libraries (the X keyboard library's
+# strndup of a buffer without a final NUL, a sized delete inside
+# QtWebEngineCore when a page goes): they run in the plain test stage only.
+# The map's own computations are checked here through tst_map_calls.
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --parallel "$(nproc)" \
+  -E '^tst_gmap_(page|frame)$' "$@"
